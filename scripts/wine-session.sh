@@ -1,0 +1,36 @@
+# Sourced by the run and test commands: an X server, the Wine prefix and one
+# persistent wineserver for the whole session; `wine_session_end` stops them.
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/wine-env.sh"
+
+_started_xvfb=""
+wine_session_begin() {
+  if [ -n "${TESS_OWN_XVFB:-}" ] && ! [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ]; then
+    Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    _started_xvfb=$!
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break; sleep 0.1; done
+  fi
+  if [ ! -f "$WINEPREFIX/.project-ready" ]; then
+    echo "wine: creating prefix $WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+    # Dialog templates ask for "ＭＳ Ｐゴシック"; map it (and its relatives) to IPA fonts.
+    local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
+    local pairs=("ＭＳ Ｐゴシック=IPAPGothic" "MS PGothic=IPAPGothic" "ＭＳ ゴシック=IPAGothic"
+                 "MS Gothic=IPAGothic" "MS UI Gothic=IPAPGothic" "MS Shell Dlg=IPAPGothic")
+    for pair in "${pairs[@]}"; do
+      /usr/lib/wine/wine64 reg add "$key" /v "${pair%%=*}" /t REG_SZ /d "${pair#*=}" /f >/dev/null 2>&1
+    done
+    "$WINESERVER" -w
+    touch "$WINEPREFIX/.project-ready"
+  fi
+  "$WINESERVER" -p
+  # Start the prefix's background services now, detached from our output, so
+  # that they do not hold a test's output pipe open after the test has ended.
+  /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1
+}
+
+wine_session_end() {
+  "$WINESERVER" -k >/dev/null 2>&1 || true
+  if [ -n "$_started_xvfb" ]; then kill "$_started_xvfb" 2>/dev/null || true; fi
+}
