@@ -1,0 +1,20 @@
+// System readings that seed Z4Uzezov::generateKey, and the SHA-256 that
+// condenses them. Each has one implementation per platform or library, picked
+// by the build: Unsealer hashes through CryptoAPI, z4ud through libgcrypt.
+#pragma once
+
+#include <cstddef>
+
+namespace Z4UD {
+
+inline constexpr std::size_t kEntropyRecordSize = 32;
+
+// Little-endian fields: time in seconds, milliseconds since start, available
+// physical memory, process id, two random 16-bit fields, free bytes on the
+// current drive. False when a reading fails.
+bool GatherEntropyRecord(unsigned char record[kEntropyRecordSize]);
+
+// FIPS 180-2 SHA-256; false when the hash service fails.
+bool Sha256(const unsigned char* data, std::size_t size, unsigned char digest[32]);
+
+}  // namespace Z4UD
