@@ -62,8 +62,10 @@ HANDLE CWorkerThread::Start(const char* /*threadName*/, bool createSuspended) {
   m_cancel.store(0);
   if (m_thread) return m_thread;
   {
+    // A fresh job starts unpaused; an earlier one still held is let go.
     CExclusiveLock lock(m_pauseLock);
     m_pauseCount = 0;
+    WakeAllConditionVariable(&m_pauseChanged);
   }
   unsigned threadId = 0;
   const uintptr_t thread =
