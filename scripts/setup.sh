@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev python3
   g++-mingw-w64-x86-64-posix libgcrypt-mingw-w64-dev libz-mingw-w64-dev
   libgcrypt20-dev zlib1g-dev googletest libgtest-dev libbenchmark-dev
-  wine64 xvfb xauth x11-apps netpbm fonts-ipafont-gothic locales
+  wine64 fonts-wine xvfb xauth x11-apps netpbm fonts-ipafont-gothic locales procps
   cabextract gcab 7zip libmspack-dev openssl libarchive-tools
 )
 

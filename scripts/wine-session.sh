@@ -4,6 +4,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/wine-env.sh"
 
 _started_xvfb=""
+_own_wineserver=""
 wine_session_begin() {
   if [ -n "${TESS_OWN_XVFB:-}" ] && ! [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ]; then
     Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
@@ -21,9 +22,14 @@ wine_session_begin() {
     for pair in "${pairs[@]}"; do
       /usr/lib/wine/wine64 reg add "$key" /v "${pair%%=*}" /t REG_SZ /d "${pair#*=}" /f >/dev/null 2>&1
     done
+    # One virtual desktop, so that Wine draws captions and screenshots show them.
+    /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default /f >/dev/null 2>&1
+    /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d 1024x768 /f >/dev/null 2>&1
     "$WINESERVER" -w
     touch "$WINEPREFIX/.project-ready"
   fi
+  # A wineserver that was already running belongs to someone else's session.
+  if ! pgrep -f /usr/lib/wine/wineserver >/dev/null; then _own_wineserver=1; fi
   "$WINESERVER" -p
   # Start the prefix's background services now, detached from our output, so
   # that they do not hold a test's output pipe open after the test has ended.
@@ -31,6 +37,6 @@ wine_session_begin() {
 }
 
 wine_session_end() {
-  "$WINESERVER" -k >/dev/null 2>&1 || true
+  if [ -n "$_own_wineserver" ]; then "$WINESERVER" -k >/dev/null 2>&1 || true; fi
   if [ -n "$_started_xvfb" ]; then kill "$_started_xvfb" 2>/dev/null || true; fi
 }

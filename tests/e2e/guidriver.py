@@ -1,0 +1,107 @@
+"""Drives our Windows GUI programs under Wine from a separate process.
+
+Every call has a time limit, and `Session.close()` ends every process the
+session started, so a stuck dialog fails a test instead of hanging the run.
+"""
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+WINE_RUN = os.environ["TESS_WINE_RUN"]
+GUIDRIVER = os.environ["TESS_GUIDRIVER"]
+SCREENSHOT = os.environ["TESS_SCREENSHOT"]
+SCREENSHOT_DIR = Path(os.environ["TESS_SCREENSHOT_DIR"])
+
+
+class DriverError(AssertionError):
+    pass
+
+
+def driver(*args, timeout=30):
+    """Runs one guidriver command; returns its JSON lines as dicts."""
+    done = subprocess.run([WINE_RUN, GUIDRIVER, *map(str, args)], capture_output=True, timeout=timeout)
+    lines = [json.loads(line) for line in done.stdout.decode("utf-8").splitlines() if line.strip()]
+    if done.returncode != 0:
+        raise DriverError(f"guidriver {' '.join(map(str, args))} failed ({done.returncode}): {lines} "
+                          f"{done.stderr.decode('utf-8', 'replace')}")
+    return lines
+
+
+class Session:
+    """Programs started in a fresh folder; all of them are ended by close()."""
+
+    def __init__(self):
+        self.folder = Path(tempfile.mkdtemp(prefix="tess-e2e-"))
+        self.exe_names = set()
+        self.processes = []
+
+    def copy_program(self, source, name):
+        target = self.folder / name
+        shutil.copyfile(source, target)
+        self.exe_names.add(name)
+        return target
+
+    def start(self, program):
+        self.exe_names.add(Path(program).name)
+        process = subprocess.Popen([WINE_RUN, str(program)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(process)
+        return process
+
+    def close(self):
+        for name in self.exe_names:
+            try:
+                driver("kill", "--exe", name)
+            except (DriverError, subprocess.TimeoutExpired):
+                pass
+        for process in self.processes:
+            if process.poll() is None:
+                process.kill()
+            process.wait(timeout=10)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    # Window helpers: times are in milliseconds, the driver's unit.
+
+    def wait_window(self, exe, title=None, timeout=10000):
+        args = ["wait-window", "--exe", exe, "--timeout", timeout]
+        if title is not None:
+            args += ["--title", title]
+        return driver(*args)[0]
+
+    def wait_msgbox(self, exe, timeout=10000):
+        return driver("wait-msgbox", "--exe", exe, "--timeout", timeout)[0]
+
+    def windows(self, exe):
+        return driver("windows", "--exe", exe)
+
+    def controls(self, hwnd):
+        return driver("controls", hwnd)
+
+    def control(self, hwnd, control_id):
+        return next(c for c in self.controls(hwnd) if c["id"] == control_id)
+
+    def set_text(self, hwnd, control_id, text):
+        driver("set-text", hwnd, control_id, text)
+
+    def click(self, hwnd, control_id):
+        driver("click", hwnd, control_id)
+
+    def answer(self, hwnd, button):
+        driver("answer", hwnd, button)
+
+    def syscommand(self, hwnd, command):
+        driver("syscommand", hwnd, command)
+
+    def wait_exit(self, exe, timeout=10000):
+        driver("wait-exit", "--exe", exe, "--timeout", timeout)
+
+    def screenshot(self, name):
+        """Saves the whole X screen; a short pause lets the window finish painting."""
+        time.sleep(0.5)
+        SCREENSHOT_DIR.mkdir(parents=True, exist_ok=True)
+        path = SCREENSHOT_DIR / f"{name}.png"
+        subprocess.run([SCREENSHOT, str(path)], check=True, timeout=30)
+        return path

@@ -1,0 +1,182 @@
+// guidriver: drives GUI programs from another process, for end-to-end tests.
+// Every command prints one JSON object per line (UTF-8) and exits 0 on success,
+// 1 when a window did not appear in time or an operation failed, 2 on bad usage.
+//
+//   guidriver windows [--exe NAME]
+//   guidriver wait-window --exe NAME [--title TEXT] [--timeout MS]
+//   guidriver wait-msgbox --exe NAME [--timeout MS]
+//   guidriver controls HWND
+//   guidriver set-text HWND ID TEXT
+//   guidriver click HWND ID             (posts the button's WM_COMMAND to the dialog)
+//   guidriver syscommand HWND CMD
+//   guidriver answer HWND ok|cancel|yes|no
+//   guidriver close HWND
+//   guidriver wait-exit --exe NAME [--timeout MS]
+//   guidriver kill --exe NAME
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "GuiDriver.h"
+#include "Json.h"
+
+using namespace guidriver;
+
+namespace {
+
+struct Arguments {
+  std::vector<std::string> positional;
+  std::map<std::string, std::string> options;
+
+  std::string Option(const std::string& name, const std::string& fallback = "") const {
+    const auto it = options.find(name);
+    return it == options.end() ? fallback : it->second;
+  }
+  DWORD Timeout() const { return static_cast<DWORD>(std::stoul(Option("timeout", "10000"))); }
+};
+
+Arguments Parse(int argc, wchar_t** argv) {
+  Arguments args;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = ToUtf8(argv[i]);
+    if (arg.rfind("--", 0) == 0 && i + 1 < argc) {
+      args.options[arg.substr(2)] = ToUtf8(argv[++i]);
+    } else {
+      args.positional.push_back(arg);
+    }
+  }
+  return args;
+}
+
+HWND HandleArg(const std::string& text) { return reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::stoull(text))); }
+
+void Print(const JsonObject& object) {
+  const std::string line = object.Text() + "\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
+JsonObject WindowJson(const WindowInfo& w) {
+  JsonObject o;
+  o.Add("hwnd", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(w.hwnd)));
+  o.Add("pid", static_cast<unsigned long long>(w.pid));
+  o.Add("class", w.className);
+  o.Add("title", w.title);
+  o.Add("exe", w.exe);
+  o.Add("messageBox", IsMessageBox(w.hwnd));
+  return o;
+}
+
+int Fail(const std::string& why) {
+  JsonObject o;
+  o.Add("error", why);
+  Print(o);
+  return 1;
+}
+
+int PostCommand(HWND dialog, int id) {
+  if (!IsWindow(dialog)) return Fail("no such window");
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+  return 0;
+}
+
+int Run(const std::string& command, const Arguments& args) {
+  const auto& pos = args.positional;
+  if (command == "windows") {
+    for (const WindowInfo& w : TopLevelWindows(args.Option("exe"))) Print(WindowJson(w));
+    return 0;
+  }
+  if (command == "wait-window" || command == "wait-msgbox") {
+    const bool messageBox = command == "wait-msgbox";
+    HWND hwnd = WaitForWindow(args.Option("exe"), args.Option("title"), messageBox, args.Timeout());
+    if (!hwnd) return Fail("timed out");
+    JsonObject o = WindowJson(Describe(hwnd));
+    if (messageBox) o.Add("text", MessageBoxText(hwnd));
+    Print(o);
+    return 0;
+  }
+  if (command == "controls" && pos.size() == 1) {
+    const HWND parent = HandleArg(pos[0]);
+    if (!IsWindow(parent)) return Fail("no such window");
+    for (const ControlInfo& c : Controls(parent)) {
+      JsonObject o;
+      o.Add("hwnd", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(c.hwnd)));
+      o.Add("id", static_cast<long long>(c.id));
+      o.Add("class", c.className);
+      o.Add("text", c.text);
+      o.Add("visible", c.visible);
+      o.Add("enabled", c.enabled);
+      Print(o);
+    }
+    return 0;
+  }
+  if (command == "set-text" && pos.size() == 3) {
+    const HWND control = GetDlgItem(HandleArg(pos[0]), std::stoi(pos[1]));
+    if (!control) return Fail("no such control");
+    const std::wstring text = FromUtf8(pos[2]);
+    DWORD_PTR ignored = 0;
+    if (!SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000,
+                             &ignored))
+      return Fail("set-text timed out");
+    return 0;
+  }
+  if (command == "click" && pos.size() == 2) return PostCommand(HandleArg(pos[0]), std::stoi(pos[1]));
+  if (command == "answer" && pos.size() == 2) {
+    static const std::map<std::string, int> buttons = {{"ok", IDOK}, {"cancel", IDCANCEL}, {"yes", IDYES}, {"no", IDNO}};
+    const auto it = buttons.find(pos[1]);
+    if (it == buttons.end()) return 2;
+    return PostCommand(HandleArg(pos[0]), it->second);
+  }
+  if (command == "syscommand" && pos.size() == 2) {
+    const HWND hwnd = HandleArg(pos[0]);
+    if (!IsWindow(hwnd)) return Fail("no such window");
+    PostMessageW(hwnd, WM_SYSCOMMAND, static_cast<WPARAM>(std::stoul(pos[1])), 0);
+    return 0;
+  }
+  if (command == "close" && pos.size() == 1) {
+    const HWND hwnd = HandleArg(pos[0]);
+    if (!IsWindow(hwnd)) return Fail("no such window");
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    return 0;
+  }
+  if (command == "wait-exit") {
+    const ULONGLONG deadline = GetTickCount64() + args.Timeout();
+    while (!ProcessesNamed(args.Option("exe")).empty()) {
+      if (GetTickCount64() >= deadline) return Fail("still running");
+      Sleep(50);
+    }
+    return 0;
+  }
+  if (command == "kill") {
+    for (DWORD pid : ProcessesNamed(args.Option("exe"))) {
+      if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, 5000);
+        CloseHandle(process);
+      }
+    }
+    return 0;
+  }
+  return 2;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) {
+    std::fputs("usage: guidriver COMMAND ... (see the source's head comment)\n", stderr);
+    return 2;
+  }
+  try {
+    const int result = Run(ToUtf8(argv[1]), Parse(argc, argv));
+    if (result == 2) std::fputs("guidriver: bad usage\n", stderr);
+    return result;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "guidriver: %s\n", e.what());
+    return 2;
+  }
+}

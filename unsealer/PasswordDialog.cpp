@@ -1,0 +1,43 @@
+#include "PasswordDialog.h"
+
+#include "AboutDialog.h"
+#include "Resources.h"
+
+CPasswordDialog::CPasswordDialog()
+    : CDialog(IDD_PASSWORD), m_icon(LoadAppIcon(IDR_MAINFRAME, false)), m_smallIcon(LoadAppIcon(IDR_MAINFRAME, true)) {}
+
+BOOL CPasswordDialog::OnInitDialog() {
+  CDialog::OnInitDialog();
+  AppendSystemMenuItem(m_hWnd, IDM_ABOUTBOX, IDS_ABOUTBOX);
+  SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
+  SendMessageA(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon));
+  return TRUE;  // focus goes to the first control, the password edit
+}
+
+bool CPasswordDialog::OnSysCommand(WPARAM wParam, LPARAM, LRESULT& result) {
+  if ((wParam & 0xFFF0) != IDM_ABOUTBOX) return false;
+  CAboutDialog().DoModal(m_hWnd);
+  result = 0;
+  return true;
+}
+
+bool CPasswordDialog::OnPaint(WPARAM, LPARAM, LRESULT& result) {
+  if (!IsIconic(m_hWnd)) return false;
+  DrawMinimizedIcon(m_hWnd, m_icon);
+  result = 0;
+  return true;
+}
+
+bool CPasswordDialog::OnQueryDragIcon(WPARAM, LPARAM, LRESULT& result) {
+  result = reinterpret_cast<LRESULT>(m_icon);
+  return true;
+}
+
+void CPasswordDialog::OnRun() {
+  if (ItemText(IDC_PASSWORD).empty()) {
+    ShowMessage(m_hWnd, IDS_NO_PASSWORD, IDS_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  // The unseal job takes over from here once it exists; for now the password ends the dialog.
+  EndDialog(IDOK);
+}

@@ -1,0 +1,31 @@
+// The main window: asks for the password of the self-decrypting file (template 102).
+#pragma once
+
+#include "Dialog.h"
+#include "resource.h"
+
+class CPasswordDialog : public CDialog {
+ public:
+  CPasswordDialog();
+
+  BEGIN_MSG_MAP(CPasswordDialog)
+    MESSAGE_HANDLER(WM_SYSCOMMAND, OnSysCommand)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_QUERYDRAGICON, OnQueryDragIcon)
+    COMMAND_ID_HANDLER(IDC_RUN, OnRun)
+  END_MSG_MAP(CDialog)
+
+ protected:
+  BOOL OnInitDialog() override;
+  // Enter presses the default button 1001, never the framework's OK.
+  void OnOK() override { OnRun(); }
+
+ private:
+  bool OnSysCommand(WPARAM wParam, LPARAM lParam, LRESULT& result);
+  bool OnPaint(WPARAM wParam, LPARAM lParam, LRESULT& result);
+  bool OnQueryDragIcon(WPARAM wParam, LPARAM lParam, LRESULT& result);
+  void OnRun();
+
+  HICON m_icon;
+  HICON m_smallIcon;
+};
