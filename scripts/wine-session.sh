@@ -3,6 +3,17 @@
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/wine-env.sh"
 
+# True when a wineserver serves $WINEPREFIX: it works in a folder named after
+# the prefix's device and inode.
+_prefix_server_running() {
+  local id pid
+  id=$(printf 'server-%x-%x' "0x$(stat -c %D "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
+  for pid in $(pgrep -f /usr/lib/wine/wineserver); do
+    [[ "$(readlink "/proc/$pid/cwd")" == */"$id" ]] && return 0
+  done
+  return 1
+}
+
 _started_xvfb=""
 _own_wineserver=""
 wine_session_begin() {
@@ -28,8 +39,8 @@ wine_session_begin() {
     "$WINESERVER" -w
     touch "$WINEPREFIX/.project-ready"
   fi
-  # A wineserver that was already running belongs to someone else's session.
-  if ! pgrep -f /usr/lib/wine/wineserver >/dev/null; then _own_wineserver=1; fi
+  # A wineserver already serving this prefix belongs to someone else's session.
+  if ! _prefix_server_running; then _own_wineserver=1; fi
   "$WINESERVER" -p
   # Start the prefix's background services now, detached from our output, so
   # that they do not hold a test's output pipe open after the test has ended.
