@@ -1,0 +1,90 @@
+// Reading cabinets: the file list, and the data of each file through the
+// folder's decoder. ExtractCabinet unpacks a whole cabinet into a folder.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CabinetSystem.h"
+
+enum class CabinetStatus {
+  Ok,
+  OpenFailed,       // the cabinet file cannot be opened
+  NotCabinet,       // wrong signature or version, short header
+  Corrupt,          // damaged header, entries or data
+  BadChecksum,      // a data block does not match its checksum
+  NeedsNextCabinet, // data continues in another cabinet of a set
+  UnknownCompression,
+  UnsafeName,       // a name would reach outside the output folder or overflow the path buffer
+  CreateFailed,     // an output file cannot be created
+  WriteFailed,
+  Stopped,          // the per-file callback asked to stop
+};
+
+struct CabinetEntry {
+  std::string name;
+  std::uint32_t size = 0;
+  std::uint32_t folderOffset = 0;  // where the file's bytes start in its folder's output
+  std::uint16_t folder = 0;
+  CabinetFileInfo info;            // attributes as stored, unmasked
+};
+
+struct CabinetFolder {
+  std::uint32_t dataOffset = 0;
+  std::uint16_t blockCount = 0;
+  std::uint16_t compression = 0;
+};
+
+class CCabinetReader {
+ public:
+  explicit CCabinetReader(CCabinetSystem& system);
+  ~CCabinetReader();
+  CCabinetReader(const CCabinetReader&) = delete;
+  CCabinetReader& operator=(const CCabinetReader&) = delete;
+
+  // Reads and checks header, folder and file entries.
+  CabinetStatus Open(const char* path);
+
+  const std::vector<CabinetEntry>& Files() const { return m_files; }
+  const std::vector<CabinetFolder>& Folders() const { return m_folders; }
+
+  // Writes the bytes of file `index` to `out`. Files are cheapest in cabinet
+  // order; going back in a folder decodes it again from its start.
+  CabinetStatus ExtractFile(std::size_t index, CabinetFileHandle* out);
+
+ private:
+  class CFolderStream;
+
+  CabinetStatus ReadEntries();
+  CabinetStatus ReadName(std::string& name);
+
+  CCabinetSystem& m_system;
+  CabinetFileHandle* m_file = nullptr;
+  std::uint8_t m_dataReserve = 0;
+  std::vector<CabinetFolder> m_folders;
+  std::vector<CabinetEntry> m_files;
+  std::unique_ptr<CFolderStream> m_stream;
+};
+
+// Signature "MSCF" and format version 1.3 at the start of the file.
+bool IsCabinetFile(CCabinetSystem& system, const char* path);
+
+// True when `name` may be joined to `outputFolder`: no ".." (or other
+// all-dots) component, no drive or stream colon, no leading separator, and
+// the joined path fits the 520-byte path buffer.
+bool IsSafeCabinetName(const char* outputFolder, const char* name);
+
+// Called once per file after it was created; -1 stops the extraction.
+using CabinetFileCallback = int (*)(void* context);
+
+// Unpacks every file of the cabinet at `cabinetPath` into `outputFolder` (which
+// ends with a backslash), recreating sub-folders, times and attributes. True
+// only when every file was unpacked.
+bool ExtractCabinet(const char* outputFolder, const char* cabinetPath, CabinetFileCallback callback, void* context);
+
+// The same over any I/O system, telling why it failed.
+CabinetStatus ExtractCabinetWith(CCabinetSystem& system, const char* outputFolder, const char* cabinetPath,
+                                 CabinetFileCallback callback, void* context);

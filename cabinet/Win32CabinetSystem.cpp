@@ -1,0 +1,135 @@
+// The I/O system for real files on Windows. Paths are ANSI (code page) strings.
+// Cabinets and extracted files go through the runtime's low-level file calls;
+// metadata through the kernel's file calls, as the unsealer and the desk expect.
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "CabinetFormat.h"
+#include "CabinetSystem.h"
+
+namespace {
+
+constexpr int kReadFlags = _O_RDONLY | _O_SEQUENTIAL | _O_BINARY;                        // 0x8020
+constexpr int kCreateFlags = _O_WRONLY | _O_CREAT | _O_TRUNC | _O_SEQUENTIAL | _O_BINARY;  // 0x8321
+constexpr int kCreateMode = _S_IREAD | _S_IWRITE;                                        // 0x180
+constexpr int kSourceFlags = _O_RDONLY | _O_BINARY;                                      // 0x8000
+constexpr unsigned kChunk = 1u << 30;
+
+int Fd(CabinetFileHandle* h) { return static_cast<int>(reinterpret_cast<std::intptr_t>(h)) - 1; }
+CabinetFileHandle* Handle(int fd) { return reinterpret_cast<CabinetFileHandle*>(static_cast<std::intptr_t>(fd) + 1); }
+
+// Closes a kernel handle on every return path.
+class CScopedHandle {
+ public:
+  explicit CScopedHandle(HANDLE h) : m_h(h) {}
+  ~CScopedHandle() {
+    if (IsValid()) CloseHandle(m_h);
+  }
+  CScopedHandle(const CScopedHandle&) = delete;
+  CScopedHandle& operator=(const CScopedHandle&) = delete;
+  bool IsValid() const { return m_h != INVALID_HANDLE_VALUE && m_h != nullptr; }
+  HANDLE Get() const { return m_h; }
+
+ private:
+  HANDLE m_h;
+};
+
+class CWin32CabinetSystem final : public CCabinetSystem {
+ public:
+  CabinetFileHandle* Open(const char* path, CabinetOpenMode mode) override {
+    const int fd = mode == CabinetOpenMode::Read ? _open(path, kReadFlags) : _open(path, kCreateFlags, kCreateMode);
+    return fd < 0 ? nullptr : Handle(fd);
+  }
+  bool Close(CabinetFileHandle* file) override { return _close(Fd(file)) == 0; }
+  std::int64_t Read(CabinetFileHandle* file, void* buffer, std::size_t size) override {
+    std::size_t done = 0;
+    while (done < size) {
+      const unsigned ask = size - done > kChunk ? kChunk : static_cast<unsigned>(size - done);
+      const int got = _read(Fd(file), static_cast<char*>(buffer) + done, ask);
+      if (got < 0) return -1;
+      if (got == 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    return static_cast<std::int64_t>(done);
+  }
+  bool Write(CabinetFileHandle* file, const void* buffer, std::size_t size) override {
+    std::size_t done = 0;
+    while (done < size) {
+      const unsigned ask = size - done > kChunk ? kChunk : static_cast<unsigned>(size - done);
+      const int put = _write(Fd(file), static_cast<const char*>(buffer) + done, ask);
+      if (put <= 0) return false;
+      done += static_cast<std::size_t>(put);
+    }
+    return true;
+  }
+  bool Seek(CabinetFileHandle* file, std::int64_t offset) override {
+    return offset >= 0 && _lseeki64(Fd(file), offset, SEEK_SET) == offset;
+  }
+  std::int64_t Tell(CabinetFileHandle* file) override { return _telli64(Fd(file)); }
+
+  CabinetFileHandle* OpenSource(const char* path, CabinetFileInfo& info) override {
+    {
+      CScopedHandle h(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+      if (!h.IsValid()) return nullptr;
+      BY_HANDLE_FILE_INFORMATION data;
+      if (!GetFileInformationByHandle(h.Get(), &data)) return nullptr;
+      FILETIME local;
+      WORD date = 0, time = 0;
+      if (FileTimeToLocalFileTime(&data.ftLastWriteTime, &local)) FileTimeToDosDateTime(&local, &date, &time);
+      info.dosDate = date;
+      info.dosTime = time;
+      const DWORD attributes = GetFileAttributesA(path);
+      info.attributes =
+          attributes == INVALID_FILE_ATTRIBUTES ? 0 : static_cast<std::uint16_t>(attributes & cab::kAttributeMask);
+    }
+    const int fd = _open(path, kSourceFlags);
+    return fd < 0 ? nullptr : Handle(fd);
+  }
+  bool TemporaryName(char* buffer, std::size_t size) override {
+    char* name = _tempnam("", "xx");
+    if (!name) return false;
+    const bool fits = std::strlen(name) < size;
+    if (fits) std::strcpy(buffer, name);
+    std::free(name);
+    return fits;
+  }
+  void Remove(const char* path) override { std::remove(path); }
+
+  void MakeFolder(const char* path) override { CreateDirectoryA(path, nullptr); }
+  void PrepareReplace(const char* path) override {
+    CScopedHandle h(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!h.IsValid()) return;
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      SetFileAttributesA(path, attributes & ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    }
+  }
+  void ApplyFileInfo(const char* path, const CabinetFileInfo& info) override {
+    {
+      CScopedHandle h(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                  nullptr));
+      if (h.IsValid()) {
+        FILETIME local, utc;
+        if (DosDateTimeToFileTime(info.dosDate, info.dosTime, &local) && LocalFileTimeToFileTime(&local, &utc)) {
+          SetFileTime(h.Get(), &utc, nullptr, &utc);
+        }
+      }
+    }
+    SetFileAttributesA(path, info.attributes & cab::kAttributeMask);
+  }
+};
+
+}  // namespace
+
+CCabinetSystem& PlatformCabinetSystem() {
+  static CWin32CabinetSystem system;
+  return system;
+}
