@@ -39,8 +39,9 @@ inline constexpr Code PrivateKeyNotSet{0x90000011u, "Private key has not been se
 inline constexpr Code CiphertextInvalid{0x90000012u, "Ciphertext length or value does not fit the key."};
 // decrypt: OAEP decoding failed (wrong key or corrupted ciphertext).
 inline constexpr Code DecryptionFailed{0x90000013u, "RSA decryption failed."};
-// encrypt: message longer than the key allows with OAEP SHA-1 (k - 42 bytes).
-inline constexpr Code PlaintextTooLong{0x90000014u, "Plaintext is too long for the key."};
+// encrypt: message empty (libgcrypt cannot pad it) or longer than OAEP SHA-1
+// allows with the key (modulus bytes - 42).
+inline constexpr Code PlaintextLengthInvalid{0x90000014u, "Plaintext length does not fit the key."};
 
 // --- Private key: PEM layer ---------------------------------------------------
 // No "-----BEGIN ...-----" line, or a label other than RSA PRIVATE KEY / PRIVATE KEY.
