@@ -1,0 +1,30 @@
+// Writing cabinets: one MSZIP folder per file, set id 12345, checksummed data
+// blocks. The cabinet file is written when the cabinet is finished.
+#pragma once
+
+#include "CabinetSystem.h"
+
+// The writer's context; created by CreateCabinet, released by FinishCabinet or
+// by a failed AddFile.
+struct CabinetWriter;
+
+// Splits `path` into folder, base name and extension (dropped); the cabinet
+// will be the folder's base name + ".cab". False when the folder or the file
+// name is longer than 255 bytes or the context cannot be made.
+bool CreateCabinet(const char* path, CabinetWriter** context);
+
+// Adds the file `name` (opened relative to the current folder, stored under the
+// same name) in a folder of its own. On failure the context is released and
+// must not be used again.
+bool AddFile(const char* name, CabinetWriter* context);
+
+// Writes the cabinet file and releases the context, also when writing fails.
+bool FinishCabinet(CabinetWriter* context);
+
+struct CabinetWriterOptions {
+  CCabinetSystem* system = nullptr;  // nullptr: the platform's files
+  unsigned threads = 0;              // compressing threads; 0: one per processor
+  int level = 6;                     // deflate level
+};
+
+bool CreateCabinetWith(const CabinetWriterOptions& options, const char* path, CabinetWriter** context);
