@@ -21,8 +21,14 @@ class DriverError(AssertionError):
     pass
 
 
-def driver(*args, timeout=30):
-    """Runs one guidriver command; returns its JSON lines as dicts."""
+def driver(*args, timeout=None):
+    """Runs one guidriver command; returns its JSON lines as dicts.
+
+    The driver's own waits end by themselves; the outer limit only catches a
+    Wine start that hangs, with room for a loaded machine."""
+    if timeout is None:
+        waits = [int(args[i + 1]) for i, a in enumerate(args[:-1]) if a == "--timeout"]
+        timeout = max(waits, default=0) / 1000 + 60
     done = subprocess.run([WINE_RUN, GUIDRIVER, *map(str, args)], capture_output=True, timeout=timeout)
     lines = [json.loads(line) for line in done.stdout.decode("utf-8").splitlines() if line.strip()]
     if done.returncode != 0:
