@@ -223,7 +223,9 @@ CabinetStatus CCabinetReader::ReadEntries() {
     if (folderReserve && !m_system.Seek(m_file, m_system.Tell(m_file) + folderReserve)) return CabinetStatus::Corrupt;
   }
 
-  if (!m_system.Seek(m_file, filesOffset)) return CabinetStatus::Corrupt;
+  // The file table follows the folder table; a header that puts it elsewhere
+  // is read one way by some readers and another way by others, so it is refused.
+  if (m_system.Tell(m_file) != static_cast<std::int64_t>(filesOffset)) return CabinetStatus::Corrupt;
   m_files.resize(fileCount);
   for (auto& file : m_files) {
     std::uint8_t entry[cab::kFileSize];

@@ -270,6 +270,8 @@ TEST(CabinetReader, RefusesDamagedOrForeignCabinetsWithoutWritingAnything) {
   badSum.back() ^= 0x01;  // data changed, checksum kept
   Bytes8 badSignature = StoredCabinet({{"a", "x"}});
   badSignature[0] = 'N';
+  Bytes8 movedFileTable = StoredCabinet({{"a", "x"}});
+  movedFileTable[16] += 1;  // coffFiles no longer right after the folder table
   Bytes8 truncated = StoredCabinet({{"a", "hello world"}});
   truncated.resize(truncated.size() - 3);
   const std::vector<Case> cases = {
@@ -278,6 +280,7 @@ TEST(CabinetReader, RefusesDamagedOrForeignCabinetsWithoutWritingAnything) {
       {"short header", Bytes8(cab::kSignature, cab::kSignature + 4), CabinetStatus::NotCabinet},
       {"checksum", badSum, CabinetStatus::BadChecksum},
       {"truncated data", truncated, CabinetStatus::Corrupt},
+      {"file table elsewhere", movedFileTable, CabinetStatus::Corrupt},
       {"parent folder", StoredCabinet({{"..\\evil", "x"}}), CabinetStatus::UnsafeName},
       {"parent folder inside", StoredCabinet({{"a\\..\\..\\evil", "x"}}), CabinetStatus::UnsafeName},
       {"slash parent", StoredCabinet({{"a/../../evil", "x"}}), CabinetStatus::UnsafeName},
