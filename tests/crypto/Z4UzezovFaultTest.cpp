@@ -55,6 +55,7 @@ void SweepAllocationFailures(const std::function<void(Z4Uzezov&)>& prepare, cons
     const bool injected = g_allocationsUntilFailure == -1;
     g_allocationsUntilFailure = -1;
     if (!injected) {
+      ASSERT_GT(k, 0) << "the replaced operator new does not serve the cipher";
       EXPECT_FALSE(failed);
       return;  // step needed fewer than k allocations
     }
