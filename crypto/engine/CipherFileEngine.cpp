@@ -1,0 +1,307 @@
+#include "CipherFileEngine.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <new>
+
+#include "PasswordKey.h"
+#include "PathBuffer.h"
+#include "SecureWipe.h"
+#include "StdioChunkFile.h"
+#include "StdioFile.h"
+#include "WorkFilePath.h"
+
+#ifndef TESS_ENGINE_UNSEALER
+#include "CompanyKeyMaterial.h"
+#include "X931RNG.h"
+#include "sealdesk/resource.h"
+#endif
+
+namespace {
+
+constexpr char kWorkFileName[] = "filecode.tmp";
+
+void Wipe(std::vector<unsigned char>& bytes) {
+  Z4UD::SecureWipe(bytes.data(), bytes.size());
+  bytes.clear();
+}
+
+CCipherFileEngine::EngineStatus StatusFor(ChunkLoopResult result) {
+  switch (result) {
+    case ChunkLoopResult::ReadFailed:
+      return CCipherFileEngine::OpenFailed;
+    case ChunkLoopResult::KeyFailed:
+      return CCipherFileEngine::KeyFailed;
+    default:  // a chunk that cannot be transformed or written, or no buffer at all
+      return CCipherFileEngine::WriteFailed;
+  }
+}
+
+}  // namespace
+
+CCipherFileEngine::CCipherFileEngine(IJobUser* user, int mode, int allowedMask, int policy)
+    : m_user(user), m_mode(mode), m_allowedMask(allowedMask), m_policy(static_cast<OverwritePolicy>(policy)) {
+#ifdef TESS_ENGINE_UNSEALER
+  m_policy = OverwriteAll;  // Unsealer never asks
+#endif
+  m_loopSettings.transformThreads = DefaultTransformThreads();
+}
+
+CCipherFileEngine::~CCipherFileEngine() {
+#ifdef TESS_ENGINE_UNSEALER
+  Wipe(m_key);
+#else
+  Z4UD::SecureWipe(m_companyPrivateKey.data(), m_companyPrivateKey.size());
+#endif
+}
+
+int CCipherFileEngine::Fail(EngineStatus status) {
+  m_status = status;
+  return 0;
+}
+
+FileKind CCipherFileEngine::ClassifyFile(const std::string& path) {
+  const FileKind kind = ClassifyPath(path.c_str());
+  if (kind == FileUnreadable) m_status = OpenFailed;
+  return kind;
+}
+
+std::string CCipherFileEngine::WorkFilePath() {
+  const std::string folder = WorkFolder();
+  if (folder.empty()) return std::string();
+  std::string path = folder + kWorkFileName;
+#ifdef TESS_ENGINE_UNSEALER
+  path += std::to_string(static_cast<unsigned long>(GetCurrentProcessId()));
+#endif
+  return path.size() <= kMaxPathLength ? path : std::string();
+}
+
+int CCipherFileEngine::ComputePasswordCheck(char* output, std::size_t capacity, const unsigned char* salt,
+                                            std::size_t saltLength, const char* password) {
+  if (::ComputePasswordCheck(output, capacity, salt, saltLength, password)) return 1;
+  return Fail(KeyFailed);
+}
+
+// --- dispatch -------------------------------------------------------------------
+
+#ifdef TESS_ENGINE_UNSEALER
+int CCipherFileEngine::ProcessFile(const std::string& source, const std::string& folder) {
+#else
+int CCipherFileEngine::ProcessFile(const std::string& source, const std::string& folder, const unsigned char* salt,
+                                   std::size_t saltLength, const char* password) {
+#endif
+  std::string clearsErrorText;
+  QualifyPath(clearsErrorText);  // every CDiskObject operation starts afresh; so does each file
+  if ((m_mode & m_allowedMask) == 0) return 0;
+  const FileKind kind = ClassifyFile(source);
+  if (kind == FileUnreadable) return 0;
+  const int selector = kind | m_mode;
+  if ((selector & ~m_allowedMask) != 0) return Fail(KindNotAllowed);
+#ifndef TESS_ENGINE_UNSEALER
+  if (m_runMode == 2) return EncryptToFolder(source, folder, salt, saltLength, password);
+#endif
+  switch (selector) {
+#ifndef TESS_ENGINE_UNSEALER
+    case ModeEncrypt | Plain:
+      return EncryptToFolder(source, folder, nullptr, 0, nullptr);
+#endif
+    case ModeEncrypt | Sealed:
+    case ModeEncrypt | SelfDecrypting:
+    case ModeDecrypt | Plain:
+    case ModeDecrypt | SelfDecrypting:
+      return CopyToFolder(source, folder);
+    case ModeDecrypt | Sealed:
+      return DecryptToFolder(source, folder);
+    default:
+      return 0;
+  }
+}
+
+// --- sealing and opening ------------------------------------------------------------
+
+#ifndef TESS_ENGINE_UNSEALER
+int CCipherFileEngine::EncryptToFolder(const std::string& source, const std::string& folder,
+                                       const unsigned char* salt, std::size_t saltLength, const char* password) {
+  const std::string work = WorkFilePath();
+  CStdioFile input(source.c_str(), "rb");
+  if (!input.IsOpen() || work.empty()) return Fail(OpenFailed);
+  CStdioFile output(work.c_str(), "wb");
+  if (!output.IsOpen()) return Fail(OpenFailed);
+
+  const bool passwordKey = salt != nullptr && saltLength > 0 && password != nullptr && password[0] != '\0';
+  // The key is made again for every chunk and never kept.
+  const ChunkKeySource keys = [&](std::vector<unsigned char>& key) {
+    if (passwordKey) return DerivePasswordKey(salt, saltLength, password, key);
+    return RecoverCompanyKey(key, m_encryptedCompanyKey, m_companyPrivateKey) == 0;
+  };
+
+  std::vector<unsigned char> key;
+  char digest[SealedFile::kDigestLength + 1] = {};
+  const bool haveDigest = keys(key) && Md5Hex(digest, SealedFile::kDigestLength, key.data(), key.size()) == 0;
+  Wipe(key);
+  unsigned char header[SealedFile::kHeaderSize];
+  FormatSealedHeader(digest, header);
+  if (!haveDigest || !output.Write(header, sizeof header)) {
+    output.Close();
+    DeleteFileA(work.c_str());
+    return Fail(haveDigest ? WriteFailed : KeyFailed);
+  }
+  return FinishBody(ChunkDirection::Encrypt, input, output, work, keys, source, folder);
+}
+#endif
+
+int CCipherFileEngine::DecryptToFolder(const std::string& source, const std::string& folder) {
+  CStdioFile input(source.c_str(), "rb");
+  if (!input.IsOpen()) return Fail(OpenFailed);
+  unsigned char bytes[SealedFile::kHeaderSize];
+  SealedFileHeader header;
+  // Classified as sealed a moment ago; a file that changed since is not opened.
+  if (!input.Read(bytes, sizeof bytes) || !ParseSealedHeader(bytes, sizeof bytes, header)) return Fail(OpenFailed);
+
+#ifdef TESS_ENGINE_UNSEALER
+  // The password was checked against the container already; the header is skipped.
+  const ChunkKeySource keys = [this](std::vector<unsigned char>& key) {
+    key = m_key;
+    return !key.empty();
+  };
+#else
+  const ChunkKeySource keys = [this](std::vector<unsigned char>& key) {
+    return RecoverCompanyKey(key, m_encryptedCompanyKey, m_companyPrivateKey) == 0;
+  };
+  std::vector<unsigned char> key;
+  char digest[SealedFile::kDigestLength + 1] = {};
+  const bool haveDigest = keys(key) && Md5Hex(digest, SealedFile::kDigestLength, key.data(), key.size()) == 0;
+  Wipe(key);
+  if (!haveDigest) return Fail(KeyFailed);
+  if (std::memcmp(digest, header.keyDigest, SealedFile::kDigestLength) != 0) return Fail(WrongKey);
+#endif
+
+  const std::string work = WorkFilePath();
+  if (work.empty()) return Fail(OpenFailed);
+  CStdioFile output(work.c_str(), "wb");
+  if (!output.IsOpen()) return Fail(OpenFailed);
+  return FinishBody(ChunkDirection::Decrypt, input, output, work, keys, source, folder);
+}
+
+int CCipherFileEngine::FinishBody(ChunkDirection direction, CStdioFile& input, CStdioFile& output,
+                                  const std::string& work, const ChunkKeySource& keys, const std::string& source,
+                                  const std::string& folder) {
+  CStdioChunkSource reader(input);
+  CStdioChunkSink writer(output);
+  ChunkLoopResult result = RunChunkLoop(direction, reader, writer, keys, m_loopSettings);
+  input.Close();
+  // Closing flushes the last bytes: a failure there is a failed write too.
+  if (!output.Close() && result == ChunkLoopResult::Done) result = ChunkLoopResult::WriteFailed;
+  if (result != ChunkLoopResult::Done) {
+    DeleteFileA(work.c_str());
+    return Fail(StatusFor(result));
+  }
+  const int placed = PlaceResult(work, folder, folder + NamePart(source), true);
+  DeleteFileA(work.c_str());  // gone already when it was renamed into place
+  return placed;
+}
+
+// --- placing results -------------------------------------------------------------------
+
+int CCipherFileEngine::CopyToFolder(const std::string& source, const std::string& folder) {
+  return PlaceResult(source, folder, folder + NamePart(source), false);
+}
+
+bool CCipherFileEngine::AskUser(unsigned textId, unsigned captionId, const char* suffix) {
+  return m_user != nullptr && m_user->AskYesNo(textId, captionId, suffix);
+}
+
+int CCipherFileEngine::PlaceResult(const std::string& file, const std::string& folder,
+                                   const std::string& destination, bool movable) {
+  if (!IsExistingFile(destination)) return Place(file, folder, destination, movable) ? 1 : Fail(CopyFailed);
+  if (m_policy == SkipAll) return 1;
+#ifndef TESS_ENGINE_UNSEALER
+  if (m_policy == Ask) {
+    if (!AskUser(IDS_OVERWRITE_QUESTION, IDS_OVERWRITE_CAPTION, destination.c_str())) {
+      if (AskUser(IDS_SKIP_ALL_QUESTION, IDS_SKIP_ALL_CAPTION, nullptr)) m_policy = SkipAll;
+      return 1;  // this file skipped
+    }
+    if (AskUser(IDS_OVERWRITE_ALL_QUESTION, IDS_OVERWRITE_ALL_CAPTION, nullptr)) m_policy = OverwriteAll;
+  }
+#endif
+  return Place(file, folder, destination, movable) ? 1 : Fail(OverwriteFailed);
+}
+
+bool CCipherFileEngine::Place(const std::string& file, const std::string& folder, const std::string& destination,
+                              bool movable) {
+  if (movable) {
+    // The finished work file is renamed into place when it lies on the same
+    // volume; elsewhere the rename fails and it is copied like any result.
+    // A rename would replace read-only and hidden files that a copy refuses;
+    // those go the copy's way and fail as it does.
+    std::string target = destination;
+    QualifyPath(target);
+    const DWORD attributes = GetFileAttributesA(target.c_str());
+    const bool plainTarget = attributes == INVALID_FILE_ATTRIBUTES ||
+                             (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+    if (plainTarget && CreateFolderTree(folder) && MoveFileExA(file.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
+      return true;
+  }
+  return CopyIntoFolder(file, folder, destination) != 0;
+}
+
+// --- key material ---------------------------------------------------------------------
+
+#ifdef TESS_ENGINE_UNSEALER
+int CCipherFileEngine::SetPasswordKey(const unsigned char* salt, std::size_t saltLength, const char* password) {
+  return DerivePasswordKey(salt, saltLength, password, m_key) ? 1 : 0;
+}
+#else
+int CCipherFileEngine::LoadCompanyKeyMaterial() {
+  const std::string folder = ProgramFolder();
+  if (folder.empty()) {
+    Z4UD::SecureWipe(m_companyPrivateKey.data(), m_companyPrivateKey.size());
+    m_encryptedCompanyKey.clear();
+    m_companyPrivateKey.clear();
+    return Fail(KeyFailed);
+  }
+  return LoadCompanyKeyMaterialFrom(folder);
+}
+
+int CCipherFileEngine::LoadCompanyKeyMaterialFrom(const std::string& folder) {
+  return ReadCompanyKeyMaterial(folder, m_encryptedCompanyKey, m_companyPrivateKey) ? 1 : Fail(KeyFailed);
+}
+
+int CCipherFileEngine::GenerateRandomBytes(std::vector<unsigned char>& bytes, std::size_t count) {
+  try {
+    Z4UD::X931RNG generator;
+    generator.generateRandom(bytes, count);
+    if (bytes.size() == count) return 1;
+  } catch (const Z4UD::Exception& error) {
+    ReportLibraryError(error);
+  } catch (const std::bad_alloc&) {
+  }
+  return Fail(KeyFailed);
+}
+
+unsigned CCipherFileEngine::StatusMessageId(int status) {
+  switch (status) {
+    case KindNotAllowed:
+      return IDS_KIND_NOT_ALLOWED;
+    case OpenFailed:
+      return IDS_OPEN_FAILED;
+    case WriteFailed:
+      return IDS_WRITE_FAILED;
+    case KeyFailed:
+      return IDS_KEY_FAILED;
+    case WrongKey:
+      return IDS_WRONG_KEY;
+    case CopyFailed:
+      return IDS_COPY_FAILED;
+    case OverwriteFailed:
+      return IDS_OVERWRITE_FAILED;
+    default:
+      return IDS_UNKNOWN_ERROR;
+  }
+}
+
+void CCipherFileEngine::ReportStatus(int status) {
+  if (m_user != nullptr) m_user->ShowMessage(StatusMessageId(status), IDS_CAPTION);
+}
+#endif

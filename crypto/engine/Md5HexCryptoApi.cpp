@@ -1,0 +1,35 @@
+// Md5Hex through the system's cryptographic service (verify-only context).
+#include <windows.h>
+#include <wincrypt.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "PasswordKey.h"
+
+int Md5Hex(char* output, std::size_t capacity, const void* data, std::size_t length) {
+  if (output == nullptr || capacity < 32 || (data == nullptr && length != 0)) return -1;
+  HCRYPTPROV provider = 0;
+  if (!CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) return -1;
+  HCRYPTHASH hash = 0;
+  BYTE value[256] = {};
+  DWORD valueLength = sizeof value;
+  bool ok = CryptCreateHash(provider, CALG_MD5, 0, 0, &hash) != FALSE;
+  // CryptHashData takes 32-bit lengths; longer data goes in pieces.
+  const BYTE* p = static_cast<const BYTE*>(data);
+  for (std::size_t left = length; ok && left > 0;) {
+    const DWORD piece = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+    ok = CryptHashData(hash, p, piece, 0) != FALSE;
+    p += piece;
+    left -= piece;
+  }
+  ok = ok && CryptGetHashParam(hash, HP_HASHVAL, value, &valueLength, 0) && valueLength == 16;
+  if (hash) CryptDestroyHash(hash);
+  CryptReleaseContext(provider, 0);
+  if (!ok) return -1;
+
+  std::memset(output, 0, capacity);
+  for (int i = 0; i < 16; ++i) std::snprintf(output + 2 * i, 3, "%02x", value[i]);
+  output[32] = '\0';
+  return 0;
+}
