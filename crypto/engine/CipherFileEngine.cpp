@@ -22,6 +22,47 @@ namespace {
 
 constexpr char kWorkFileName[] = "filecode.tmp";
 
+}  // namespace
+
+// The engine's work file, open for writing and shared with nobody: another
+// process that reached the same name fails to open it instead of writing into
+// our bytes (or we into its).
+class CWorkFile : public IChunkSink {
+ public:
+  explicit CWorkFile(const std::string& path)
+      : m_handle(path.empty() ? INVALID_HANDLE_VALUE
+                              : CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {}
+  ~CWorkFile() { Close(); }
+  CWorkFile(const CWorkFile&) = delete;
+  CWorkFile& operator=(const CWorkFile&) = delete;
+
+  bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
+
+  bool Write(const unsigned char* data, std::size_t size) override {
+    while (size > 0) {
+      const DWORD piece = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+      DWORD written = 0;
+      if (!WriteFile(m_handle, data, piece, &written, nullptr) || written != piece) return false;
+      data += piece;
+      size -= piece;
+    }
+    return true;
+  }
+
+  bool Close() {
+    if (!IsOpen()) return true;
+    const bool ok = CloseHandle(m_handle) != FALSE;
+    m_handle = INVALID_HANDLE_VALUE;
+    return ok;
+  }
+
+ private:
+  HANDLE m_handle;
+};
+
+namespace {
+
 void Wipe(std::vector<unsigned char>& bytes) {
   Z4UD::SecureWipe(bytes.data(), bytes.size());
   bytes.clear();
@@ -70,10 +111,10 @@ FileKind CCipherFileEngine::ClassifyFile(const std::string& path) {
 std::string CCipherFileEngine::WorkFilePath() {
   const std::string folder = WorkFolder();
   if (folder.empty()) return std::string();
-  std::string path = folder + kWorkFileName;
-#ifdef TESS_ENGINE_UNSEALER
-  path += std::to_string(static_cast<unsigned long>(GetCurrentProcessId()));
-#endif
+  // Both programs add the process id: Sealdesk's tools and Sealdesk itself may
+  // run side by side, and one fixed name would let them overwrite each
+  // other's work file.
+  const std::string path = folder + kWorkFileName + std::to_string(static_cast<unsigned long>(GetCurrentProcessId()));
   return path.size() <= kMaxPathLength ? path : std::string();
 }
 
@@ -126,7 +167,7 @@ int CCipherFileEngine::EncryptToFolder(const std::string& source, const std::str
   const std::string work = WorkFilePath();
   CStdioFile input(source.c_str(), "rb");
   if (!input.IsOpen() || work.empty()) return Fail(OpenFailed);
-  CStdioFile output(work.c_str(), "wb");
+  CWorkFile output(work);
   if (!output.IsOpen()) return Fail(OpenFailed);
 
   const bool passwordKey = salt != nullptr && saltLength > 0 && password != nullptr && password[0] != '\0';
@@ -179,17 +220,16 @@ int CCipherFileEngine::DecryptToFolder(const std::string& source, const std::str
 
   const std::string work = WorkFilePath();
   if (work.empty()) return Fail(OpenFailed);
-  CStdioFile output(work.c_str(), "wb");
+  CWorkFile output(work);
   if (!output.IsOpen()) return Fail(OpenFailed);
   return FinishBody(ChunkDirection::Decrypt, input, output, work, keys, source, folder);
 }
 
-int CCipherFileEngine::FinishBody(ChunkDirection direction, CStdioFile& input, CStdioFile& output,
+int CCipherFileEngine::FinishBody(ChunkDirection direction, CStdioFile& input, CWorkFile& output,
                                   const std::string& work, const ChunkKeySource& keys, const std::string& source,
                                   const std::string& folder) {
   CStdioChunkSource reader(input);
-  CStdioChunkSink writer(output);
-  ChunkLoopResult result = RunChunkLoop(direction, reader, writer, keys, m_loopSettings);
+  ChunkLoopResult result = RunChunkLoop(direction, reader, output, keys, m_loopSettings);
   input.Close();
   // Closing flushes the last bytes: a failure there is a failed write too.
   if (!output.Close() && result == ChunkLoopResult::Done) result = ChunkLoopResult::WriteFailed;

@@ -92,8 +92,8 @@ class CCipherFileEngine : public CDiskObject {
   int ComputePasswordCheck(char* output, std::size_t capacity, const unsigned char* salt, std::size_t saltLength,
                            const char* password);
 
-  // The work file: the work folder and "filecode.tmp" (Unsealer: followed by
-  // the process id). The folder is created. Empty when the path is too long.
+  // The work file: the work folder, "filecode.tmp" and the process id. The
+  // folder is created. Empty when the path is too long.
   static std::string WorkFilePath();
 
   // How the chunk loop runs; tests and the benchmark change it.
@@ -110,7 +110,7 @@ class CCipherFileEngine : public CDiskObject {
   bool Place(const std::string& file, const std::string& folder, const std::string& destination, bool movable);
   // Runs the chunk loop from `input`'s position to the work file `work`, closes
   // the work file, and places it; deletes it on every path.
-  int FinishBody(ChunkDirection direction, class CStdioFile& input, class CStdioFile& output,
+  int FinishBody(ChunkDirection direction, class CStdioFile& input, class CWorkFile& output,
                  const std::string& work, const ChunkKeySource& keys, const std::string& source,
                  const std::string& folder);
   int Fail(EngineStatus status);

@@ -358,8 +358,23 @@ TEST_F(SealdeskEngine, UnusableKeyMaterialIsKeyFailedBeforeAnythingIsWritten) {
   }
 }
 
-TEST_F(SealdeskEngine, WorkFileHasItsFixedNameInTheWorkFolder) {
-  EXPECT_EQ(CCipherFileEngine::WorkFilePath(), scratch.WorkFolder() + "filecode.tmp");
+TEST_F(SealdeskEngine, WorkFileIsThisProcesssAlone) {
+  const std::string work = scratch.WorkFolder() + "filecode.tmp" + std::to_string(GetCurrentProcessId());
+  EXPECT_EQ(CCipherFileEngine::WorkFilePath(), work);
+  // Someone else holding a file of that name keeps it: the engine fails
+  // cleanly instead of writing into it.
+  WriteAll(scratch.Src("a.txt"), Text("contents"));
+  WriteAll(work, Text("theirs"));
+  HANDLE holder = CreateFileA(work.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  auto engine = Engine(kEncrypt, 0x10007, CCipherFileEngine::OverwriteAll);
+  EXPECT_EQ(engine->ProcessFile(scratch.Src("a.txt"), scratch.Dst()), 0);
+  EXPECT_EQ(engine->GetStatus(), CCipherFileEngine::OpenFailed);
+  CloseHandle(holder);
+  EXPECT_EQ(ReadAll(work), Text("theirs"));
+  EXPECT_FALSE(FileExists(scratch.Dst("a.txt")));
+  DeleteFileA(work.c_str());
 }
 
 TEST_F(SealdeskEngine, ReportStatusShowsEachStatusMessage) {

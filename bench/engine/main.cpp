@@ -1,0 +1,142 @@
+// Seals and opens one large file through Sealdesk's engine and copies it with
+// CopyFileA in the same run; prints the times, their ratios and the peak memory.
+//
+//   engine_bench --keys DIR [--mib 1024] [--folder DIR] [--threads N]
+//
+// DIR holds key files (for example those keytool makes). The files live in
+// --folder (default: TEMP) and are removed at the end.
+#include <windows.h>
+#include <psapi.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CipherFileEngine.h"
+
+namespace {
+
+double Seconds(const std::chrono::steady_clock::time_point& start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool MakeFile(const std::string& path, unsigned long long mib) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  std::vector<unsigned long long> block((1 << 20) / 8);
+  unsigned long long x = 88172645463325252ull;
+  bool ok = true;
+  for (unsigned long long i = 0; i < mib && ok; ++i) {
+    for (auto& word : block) {
+      x ^= x << 13;
+      x ^= x >> 7;
+      x ^= x << 17;
+      word = x;
+    }
+    ok = std::fwrite(block.data(), 1, 1 << 20, f) == (1u << 20);
+  }
+  return std::fclose(f) == 0 && ok;
+}
+
+bool SameFiles(const std::string& a, const std::string& b) {
+  FILE* fa = std::fopen(a.c_str(), "rb");
+  FILE* fb = std::fopen(b.c_str(), "rb");
+  bool same = fa && fb;
+  std::vector<char> ba(1 << 20), bb(1 << 20);
+  while (same) {
+    const size_t na = std::fread(ba.data(), 1, ba.size(), fa), nb = std::fread(bb.data(), 1, bb.size(), fb);
+    same = na == nb && std::memcmp(ba.data(), bb.data(), na) == 0;
+    if (na == 0) break;
+  }
+  if (fa) std::fclose(fa);
+  if (fb) std::fclose(fb);
+  return same;
+}
+
+double TimeCopy(const std::string& from, const std::string& to) {
+  const auto start = std::chrono::steady_clock::now();
+  const bool ok = CopyFileA(from.c_str(), to.c_str(), FALSE) != FALSE;
+  const double seconds = Seconds(start);
+  DeleteFileA(to.c_str());
+  return ok ? seconds : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string keys, folder;
+  unsigned long long mib = 1024;
+  int threads = -1;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--keys") keys = argv[i + 1];
+    else if (option == "--mib") mib = std::strtoull(argv[i + 1], nullptr, 10);
+    else if (option == "--folder") folder = argv[i + 1];
+    else if (option == "--threads") threads = std::atoi(argv[i + 1]);
+  }
+  if (keys.empty() || mib == 0) {
+    std::fprintf(stderr, "usage: engine_bench --keys DIR [--mib 1024] [--folder DIR] [--threads N]\n");
+    return 2;
+  }
+  if (folder.empty()) {
+    char temp[MAX_PATH] = {};
+    GetEnvironmentVariableA("TEMP", temp, sizeof temp);
+    folder = temp;
+  }
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  const std::string root = folder + "engine-bench-" + std::to_string(GetCurrentProcessId()) + "\\";
+  const std::string sealedFolder = root + "sealed\\", openedFolder = root + "opened\\";
+  CreateDirectoryA(root.c_str(), nullptr);
+  const std::string source = root + "data.bin";
+  if (!MakeFile(source, mib)) {
+    std::fprintf(stderr, "cannot write %s\n", source.c_str());
+    return 1;
+  }
+
+  ChunkLoopSettings settings;
+  settings.transformThreads = threads >= 0 ? static_cast<unsigned>(threads) : DefaultTransformThreads();
+  const double copy1 = TimeCopy(source, root + "copy.bin");
+
+  CCipherFileEngine sealer(nullptr, CCipherFileEngine::ModeEncrypt, 0x10007, CCipherFileEngine::OverwriteAll);
+  sealer.SetChunkLoopSettings(settings);
+  auto start = std::chrono::steady_clock::now();
+  const bool sealed = sealer.LoadCompanyKeyMaterialFrom(keys) && sealer.ProcessFile(source, sealedFolder);
+  const double seal = Seconds(start);
+
+  CCipherFileEngine opener(nullptr, CCipherFileEngine::ModeDecrypt, 0x20007, CCipherFileEngine::OverwriteAll);
+  opener.SetChunkLoopSettings(settings);
+  start = std::chrono::steady_clock::now();
+  const bool opened = opener.LoadCompanyKeyMaterialFrom(keys) && opener.ProcessFile(sealedFolder + "data.bin", openedFolder);
+  const double open = Seconds(start);
+
+  const double copy2 = TimeCopy(source, root + "copy.bin");
+  const bool same = opened && SameFiles(source, openedFolder + "data.bin");
+
+  PROCESS_MEMORY_COUNTERS memory = {};
+  memory.cb = sizeof memory;
+  GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+
+  DeleteFileA((sealedFolder + "data.bin").c_str());
+  DeleteFileA((openedFolder + "data.bin").c_str());
+  DeleteFileA(source.c_str());
+  RemoveDirectoryA(sealedFolder.c_str());
+  RemoveDirectoryA(openedFolder.c_str());
+  RemoveDirectoryA(root.c_str());
+
+  if (!sealed || !opened || !same || copy1 < 0 || copy2 < 0) {
+    std::fprintf(stderr, "failed: sealed %d (status %d), opened %d (status %d), round trip %d\n", sealed,
+                 sealer.GetStatus(), opened, opener.GetStatus(), same);
+    return 1;
+  }
+  const double copy = (copy1 + copy2) / 2;
+  std::printf("file %llu MiB, %u transform threads\n", mib, settings.transformThreads);
+  std::printf("copy  %.2f s (%.2f, %.2f)\n", copy, copy1, copy2);
+  std::printf("seal  %.2f s  ratio %.2f\n", seal, seal / copy);
+  std::printf("open  %.2f s  ratio %.2f\n", open, open / copy);
+  std::printf("peak working set %.1f MB, peak private bytes %.1f MB\n", memory.PeakWorkingSetSize / 1e6,
+              memory.PeakPagefileUsage / 1e6);
+  return 0;
+}
