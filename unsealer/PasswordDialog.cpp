@@ -2,6 +2,7 @@
 
 #include "AboutDialog.h"
 #include "Resources.h"
+#include "UnsealProgressDialog.h"
 
 CPasswordDialog::CPasswordDialog()
     : CDialog(IDD_PASSWORD), m_icon(LoadAppIcon(IDR_MAINFRAME, false)), m_smallIcon(LoadAppIcon(IDR_MAINFRAME, true)) {}
@@ -38,6 +39,35 @@ void CPasswordDialog::OnRun() {
     ShowMessage(m_hWnd, IDS_NO_PASSWORD, IDS_CAPTION, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  // The unseal job takes over from here once it exists; for now the password ends the dialog.
-  EndDialog(IDOK);
+  RunUnsealJob(ItemText(IDC_PASSWORD));
+}
+
+void CPasswordDialog::RunUnsealJob(const std::string& password) {
+  ShowWindow(m_hWnd, SW_HIDE);
+  // Tells Sealdesk that a self-decrypting file is being processed; held only
+  // when nobody else holds it, and never waited for.
+  HANDLE busy = nullptr;
+  if (HANDLE other = OpenMutexA(SYNCHRONIZE, FALSE, kSelfDecryptMutexName)) {
+    CloseHandle(other);
+  } else {
+    busy = CreateMutexA(nullptr, TRUE, kSelfDecryptMutexName);
+  }
+
+  bool wrongPassword = false;
+  {
+    CUnsealProgressDialog progress(password);
+    progress.DoModal();
+    wrongPassword = progress.WrongPassword();
+  }
+
+  if (busy) {
+    ReleaseMutex(busy);
+    CloseHandle(busy);
+  }
+  if (wrongPassword) {
+    ShowWindow(m_hWnd, SW_SHOW);  // the typed password is still in the edit
+    SetForegroundWindow(m_hWnd);
+  } else {
+    PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
+  }
 }

@@ -1,11 +1,15 @@
 // The main window: asks for the password of the self-decrypting file (template 102).
 #pragma once
 
+#include <string>
+
 #include "Dialog.h"
 #include "resource.h"
 
 class CPasswordDialog : public CDialog {
  public:
+  static constexpr const char* kSelfDecryptMutexName = "TSSelfDecryptMutex";
+
   CPasswordDialog();
 
   BEGIN_MSG_MAP(CPasswordDialog)
@@ -25,6 +29,8 @@ class CPasswordDialog : public CDialog {
   bool OnPaint(WPARAM wParam, LPARAM lParam, LRESULT& result);
   bool OnQueryDragIcon(WPARAM wParam, LPARAM lParam, LRESULT& result);
   void OnRun();
+  // Runs the progress dialog with the job; comes back here after a wrong password.
+  void RunUnsealJob(const std::string& password);
 
   HICON m_icon;
   HICON m_smallIcon;

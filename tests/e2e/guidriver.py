@@ -15,6 +15,13 @@ WINE_RUN = os.environ["TESS_WINE_RUN"]
 GUIDRIVER = os.environ["TESS_GUIDRIVER"]
 SCREENSHOT = os.environ["TESS_SCREENSHOT"]
 SCREENSHOT_DIR = Path(os.environ["TESS_SCREENSHOT_DIR"])
+# Session folders live in the build tree: its file system keeps DOS attributes.
+SESSION_ROOT = Path(os.environ["TESS_E2E_TMP"])
+
+
+def win_path(path):
+    """The Windows name of a Linux path under Wine's Z: drive."""
+    return "Z:" + str(path).replace("/", "\\")
 
 
 class DriverError(AssertionError):
@@ -29,19 +36,31 @@ def driver(*args, timeout=None):
     if timeout is None:
         waits = [int(args[i + 1]) for i, a in enumerate(args[:-1]) if a == "--timeout"]
         timeout = max(waits, default=0) / 1000 + 60
-    done = subprocess.run([WINE_RUN, GUIDRIVER, *map(str, args)], capture_output=True, timeout=timeout)
-    lines = [json.loads(line) for line in done.stdout.decode("utf-8").splitlines() if line.strip()]
-    if done.returncode != 0:
-        raise DriverError(f"guidriver {' '.join(map(str, args))} failed ({done.returncode}): {lines} "
-                          f"{done.stderr.decode('utf-8', 'replace')}")
+    # Output goes through files, not pipes: a program the driver starts would
+    # inherit a pipe and keep it open long after the driver has ended.
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        done = subprocess.run([WINE_RUN, GUIDRIVER, *map(str, args)], stdout=out, stderr=err,
+                              stdin=subprocess.DEVNULL, timeout=timeout)
+        out.seek(0)
+        err.seek(0)
+        lines = [json.loads(line) for line in out.read().decode("utf-8").splitlines() if line.strip()]
+        if done.returncode != 0:
+            raise DriverError(f"guidriver {' '.join(map(str, args))} failed ({done.returncode}): {lines} "
+                              f"{err.read().decode('utf-8', 'replace')}")
     return lines
+
+
+def end_leftovers():
+    """Ends programs that an earlier, interrupted run left in the session folders."""
+    driver("kill", "--under", win_path(SESSION_ROOT))
 
 
 class Session:
     """Programs started in a fresh folder; all of them are ended by close()."""
 
     def __init__(self):
-        self.folder = Path(tempfile.mkdtemp(prefix="tess-e2e-"))
+        SESSION_ROOT.mkdir(parents=True, exist_ok=True)
+        self.folder = Path(tempfile.mkdtemp(prefix="session-", dir=SESSION_ROOT))
         self.exe_names = set()
         self.processes = []
 
@@ -56,6 +75,15 @@ class Session:
         process = subprocess.Popen([WINE_RUN, str(program)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.processes.append(process)
         return process
+
+    def start_detached(self, program, cwd=None, unset=None, set_var=None):
+        """Starts a program through the driver, which can change its environment."""
+        self.exe_names.add(Path(str(program).replace("\\", "/")).name)
+        args = ["start", win_path(program) if str(program).startswith("/") else program]
+        for option, value in (("--cwd", cwd), ("--unset", unset), ("--set", set_var)):
+            if value:
+                args += [option, value]
+        return driver(*args)[0]["pid"]
 
     def close(self):
         for name in self.exe_names:
@@ -100,6 +128,15 @@ class Session:
 
     def syscommand(self, hwnd, command):
         driver("syscommand", hwnd, command)
+
+    def progress(self, hwnd, control_id):
+        return driver("progress", hwnd, control_id)[0]
+
+    def attributes(self, path):
+        return driver("attributes", path)[0]["attributes"]
+
+    def files(self, folder):
+        return {f["name"]: f["attributes"] for f in driver("files", folder)}
 
     def wait_exit(self, exe, timeout=10000):
         driver("wait-exit", "--exe", exe, "--timeout", timeout)

@@ -3,7 +3,7 @@ import os
 import subprocess
 import unittest
 
-from guidriver import Session, WINE_RUN
+from guidriver import end_leftovers, Session, WINE_RUN
 
 UNSEALER = os.environ["TESS_UNSEALER"]
 PAYLOADTOOL = os.environ["TESS_PAYLOADTOOL"]
@@ -83,12 +83,6 @@ class UnsealerStartupTest(unittest.TestCase):
         later = self.open_password_dialog("later.exe")
         self.assertEqual(later["title"], PASSWORD_TITLE)
 
-    def test_password_ends_the_dialog(self):
-        dialog = self.open_password_dialog("entered.exe")
-        self.session.set_text(dialog["hwnd"], IDC_PASSWORD, "secret")
-        self.session.click(dialog["hwnd"], IDC_RUN)
-        self.session.wait_exit("entered.exe")
-
     def test_system_menu_item_opens_version_box(self):
         dialog = self.open_password_dialog("about.exe")
         self.session.syscommand(dialog["hwnd"], IDM_ABOUTBOX)
@@ -98,6 +92,10 @@ class UnsealerStartupTest(unittest.TestCase):
         self.session.screenshot("unsealer-version-box")
         self.session.click(about["hwnd"], IDOK)
         self.assertEqual(self.session.wait_window("about.exe", PASSWORD_TITLE)["hwnd"], dialog["hwnd"])
+
+
+def setUpModule():
+    end_leftovers()
 
 
 if __name__ == "__main__":

@@ -73,6 +73,27 @@ std::vector<DWORD> ProcessesNamed(const std::string& exe) {
   return found;
 }
 
+std::vector<DWORD> ProcessesUnder(const std::string& folder) {
+  std::vector<DWORD> found;
+  std::wstring prefix = FromUtf8(folder);
+  if (!prefix.empty() && prefix.back() != L'\\') prefix += L'\\';
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return found;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+    if (!process) continue;
+    wchar_t path[MAX_PATH * 2] = {};
+    DWORD size = MAX_PATH * 2;
+    if (QueryFullProcessImageNameW(process, 0, path, &size) && _wcsnicmp(path, prefix.c_str(), prefix.size()) == 0)
+      found.push_back(entry.th32ProcessID);
+    CloseHandle(process);
+  }
+  CloseHandle(snapshot);
+  return found;
+}
+
 WindowInfo Describe(HWND hwnd) {
   WindowInfo info;
   info.hwnd = hwnd;

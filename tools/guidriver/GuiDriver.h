@@ -34,6 +34,8 @@ std::wstring FromUtf8(const std::string& text);
 std::string ProcessExeName(DWORD pid);
 // Ids of running processes whose image file name equals `exe` (case-insensitive).
 std::vector<DWORD> ProcessesNamed(const std::string& exe);
+// Ids of running processes whose image file lies below `folder`.
+std::vector<DWORD> ProcessesUnder(const std::string& folder);
 
 // Visible top-level windows, of processes named `exe` when it is not empty.
 std::vector<WindowInfo> TopLevelWindows(const std::string& exe);

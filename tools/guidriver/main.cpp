@@ -12,8 +12,14 @@
 //   guidriver answer HWND ok|cancel|yes|no
 //   guidriver close HWND
 //   guidriver wait-exit --exe NAME [--timeout MS]
-//   guidriver kill --exe NAME
+//   guidriver kill --exe NAME | --under FOLDER
+//   guidriver start PROGRAM [--cwd DIR] [--unset VAR] [--set VAR=VALUE]
+//   guidriver files DIR                 (names in a folder, without . and ..)
+//   guidriver progress HWND ID          (position and range of a progress bar)
+//   guidriver attributes PATH           (GetFileAttributes of a file or folder)
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -81,6 +87,40 @@ int Fail(const std::string& why) {
 int PostCommand(HWND dialog, int id) {
   if (!IsWindow(dialog)) return Fail("no such window");
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+  return 0;
+}
+
+// Starts a program detached from the driver, optionally in another folder and
+// without one environment variable; prints its process id.
+int Start(const std::string& program, const std::string& folder, const std::string& unset, const std::string& set) {
+  // Both the removed and the replaced variable leave the inherited block.
+  std::vector<std::wstring> dropped;
+  if (!unset.empty()) dropped.push_back(FromUtf8(unset) + L"=");
+  if (!set.empty()) dropped.push_back(FromUtf8(set.substr(0, set.find('=') + 1)));
+  std::wstring environment;
+  if (wchar_t* block = GetEnvironmentStringsW()) {
+    for (const wchar_t* entry = block; *entry; entry += wcslen(entry) + 1) {
+      bool keep = true;
+      for (const std::wstring& prefix : dropped) keep = keep && _wcsnicmp(entry, prefix.c_str(), prefix.size()) != 0;
+      if (keep) environment.append(entry).push_back(L'\0');
+    }
+    FreeEnvironmentStringsW(block);
+  }
+  if (!set.empty()) environment.append(FromUtf8(set)).push_back(L'\0');
+  environment.push_back(L'\0');
+  std::wstring commandLine = L"\"" + FromUtf8(program) + L"\"";
+  const std::wstring cwd = FromUtf8(folder);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                      environment.data(), cwd.empty() ? nullptr : cwd.c_str(), &startup, &process))
+    return Fail("cannot start, error " + std::to_string(GetLastError()));
+  JsonObject o;
+  o.Add("pid", static_cast<unsigned long long>(process.dwProcessId));
+  Print(o);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
   return 0;
 }
 
@@ -152,13 +192,48 @@ int Run(const std::string& command, const Arguments& args) {
     return 0;
   }
   if (command == "kill") {
-    for (DWORD pid : ProcessesNamed(args.Option("exe"))) {
+    const std::string under = args.Option("under");
+    for (DWORD pid : under.empty() ? ProcessesNamed(args.Option("exe")) : ProcessesUnder(under)) {
       if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
         TerminateProcess(process, 1);
         WaitForSingleObject(process, 5000);
         CloseHandle(process);
       }
     }
+    return 0;
+  }
+  if (command == "start" && pos.size() == 1) return Start(pos[0], args.Option("cwd"), args.Option("unset"), args.Option("set"));
+  if (command == "files" && pos.size() == 1) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((FromUtf8(pos[0]) + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return Fail("no such folder");
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      JsonObject o;
+      o.Add("name", ToUtf8(name));
+      o.Add("attributes", static_cast<unsigned long long>(found.dwFileAttributes));
+      Print(o);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return 0;
+  }
+  if (command == "progress" && pos.size() == 2) {
+    const HWND bar = GetDlgItem(HandleArg(pos[0]), std::stoi(pos[1]));
+    if (!bar) return Fail("no such control");
+    JsonObject o;
+    o.Add("pos", static_cast<long long>(SendMessageW(bar, PBM_GETPOS, 0, 0)));
+    o.Add("lower", static_cast<long long>(SendMessageW(bar, PBM_GETRANGE, TRUE, 0)));
+    o.Add("upper", static_cast<long long>(SendMessageW(bar, PBM_GETRANGE, FALSE, 0)));
+    Print(o);
+    return 0;
+  }
+  if (command == "attributes" && pos.size() == 1) {
+    const DWORD attributes = GetFileAttributesW(FromUtf8(pos[0]).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return Fail("no such file");
+    JsonObject o;
+    o.Add("attributes", static_cast<unsigned long long>(attributes));
+    Print(o);
     return 0;
   }
   return 2;

@@ -1,0 +1,39 @@
+// The unseal job: takes the sealed cabinet out of the program's own container,
+// checks the password, decrypts the cabinet in the work folder and unpacks it
+// into the folder next to the program. It runs on the progress dialog's worker
+// thread and reaches the user only through IJobUser.
+#pragma once
+
+#include <string>
+
+#include "JobUser.h"
+#include "WorkerThread.h"
+
+class CUnsealJob {
+ public:
+  // `programPath`: the self-decrypting file; `worker`: the thread running the
+  // job, whose cancel flag and safe point the per-file step honours.
+  CUnsealJob(IJobUser& user, CWorkerThread& worker, std::string programPath, std::string password);
+
+  // The whole job; every end shows its message (none after No or a cancel).
+  void Run();
+
+  bool WrongPassword() const { return m_wrongPassword; }
+  bool Cancelled() const { return m_extractionCancelled; }
+
+ private:
+  enum class End { Failed, WrongPassword, Declined, Cancelled, Done };
+
+  // Steps up to the extraction; names the cabinet file once it may exist.
+  End Unseal(const std::string& workFolder, const std::string& payloadFile, std::string& cabinetFile);
+  // Called by the extraction after each file: steps the bar, or stops on cancel.
+  static int OnFileExtracted(void* context);
+
+  IJobUser& m_user;
+  CWorkerThread& m_worker;
+  std::string m_programPath;
+  std::string m_password;
+  unsigned m_fileCount = 0;
+  bool m_wrongPassword = false;
+  bool m_extractionCancelled = false;
+};
