@@ -41,7 +41,7 @@ wine_session_begin() {
   fi
   # A wineserver already serving this prefix belongs to someone else's session.
   if ! _prefix_server_running; then _own_wineserver=1; fi
-  "$WINESERVER" -p
+  "$WINESERVER" -p || true  # fails harmlessly when the server already runs
   # Start the prefix's background services now, detached from our output, so
   # that they do not hold a test's output pipe open after the test has ended.
   /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1
