@@ -23,10 +23,15 @@ std::string FullPath(const std::string& path) {
 
 }  // namespace
 
-CUnsealJob::CUnsealJob(IJobUser& user, CWorkerThread& worker, std::string programPath, std::string password)
-    : m_user(user), m_worker(worker), m_programPath(std::move(programPath)), m_password(std::move(password)) {}
+CUnsealJob::CUnsealJob(IJobUser& user, CWorkerThread& worker, std::string programPath, std::string password,
+                       std::string outputFolder)
+    : m_user(user),
+      m_worker(worker),
+      m_programPath(std::move(programPath)),
+      m_password(std::move(password)),
+      m_outputFolder(std::move(outputFolder)) {}
 
-void CUnsealJob::Run() {
+CUnsealJob::End CUnsealJob::Run() {
   m_user.EnableCancel(false);
   m_user.SetStepText(IDS_STEP_CHECKING);
 
@@ -59,6 +64,7 @@ void CUnsealJob::Run() {
     case End::Cancelled:
       break;
   }
+  return end;
 }
 
 CUnsealJob::End CUnsealJob::Unseal(const std::string& workFolder, const std::string& payloadFile,
@@ -93,7 +99,7 @@ CUnsealJob::End CUnsealJob::Unseal(const std::string& workFolder, const std::str
 
   m_user.EnableCancel(true);
   m_user.SetStepText(IDS_STEP_UNPACKING);
-  const std::string outputFolder = OutputFolderFor(m_programPath);
+  const std::string outputFolder = m_outputFolder.empty() ? OutputFolderFor(m_programPath) : m_outputFolder;
   if (outputFolder.empty()) return End::Failed;
   if (engine.IsExistingFolder(outputFolder) &&
       !m_user.AskYesNo(IDS_OVERWRITE_QUESTION, IDS_OVERWRITE_CAPTION, outputFolder.c_str()))

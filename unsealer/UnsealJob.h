@@ -11,19 +11,21 @@
 
 class CUnsealJob {
  public:
-  // `programPath`: the self-decrypting file; `worker`: the thread running the
-  // job, whose cancel flag and safe point the per-file step honours.
-  CUnsealJob(IJobUser& user, CWorkerThread& worker, std::string programPath, std::string password);
-
-  // The whole job; every end shows its message (none after No or a cancel).
-  void Run();
-
-  bool WrongPassword() const { return m_wrongPassword; }
-  bool Cancelled() const { return m_extractionCancelled; }
-
- private:
   enum class End { Failed, WrongPassword, Declined, Cancelled, Done };
 
+  // `programPath`: the self-decrypting file; `worker`: the thread running the
+  // job, whose cancel flag and safe point the per-file step honours;
+  // `outputFolder`: where to unpack (ending with a backslash), or empty for
+  // the folder next to the program named after it.
+  CUnsealJob(IJobUser& user, CWorkerThread& worker, std::string programPath, std::string password,
+             std::string outputFolder = {});
+
+  // The whole job; every end shows its message (none after No or a cancel).
+  End Run();
+
+  bool WrongPassword() const { return m_wrongPassword; }
+
+ private:
   // Steps up to the extraction; names the cabinet file once it may exist.
   End Unseal(const std::string& workFolder, const std::string& payloadFile, std::string& cabinetFile);
   // Called by the extraction after each file: steps the bar, or stops on cancel.
@@ -33,6 +35,7 @@ class CUnsealJob {
   CWorkerThread& m_worker;
   std::string m_programPath;
   std::string m_password;
+  std::string m_outputFolder;
   unsigned m_fileCount = 0;
   bool m_wrongPassword = false;
   bool m_extractionCancelled = false;

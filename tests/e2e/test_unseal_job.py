@@ -10,6 +10,7 @@ from guidriver import end_leftovers, DriverError, Session, WINE_RUN, win_path
 
 UNSEALER = os.environ["TESS_UNSEALER"]
 SFXMAKER = os.environ["TESS_SFXMAKER"]
+SEALTOOL = os.environ["TESS_SEALTOOL"]
 TESTDATA = Path(os.environ["TESS_TESTDATA_DIR"])
 
 CAPTION = "Tessaly"
@@ -215,6 +216,47 @@ class UnsealJobTest(unittest.TestCase):
                 output = self.session.folder / name[:-4]
                 self.assertEqual({f: md5(output / f) for f in relative_files(output)}, expected)
         self.assert_work_folder_empty()
+
+
+class UnpackCommandTest(unittest.TestCase):
+    """sealtool unpack: the same job without a window."""
+
+    def test_unpack_exit_statuses_and_folders(self):
+        session = Session()
+        self.addCleanup(session.close)
+        source = session.folder / "source"
+        (source / "sub").mkdir(parents=True)
+        (source / "a.txt").write_bytes(b"alpha")
+        (source / "sub" / "表.txt").write_bytes(b"beta")
+        program = session.folder / "cli.exe"
+        subprocess.run([WINE_RUN, SFXMAKER, win_path(program), "--unsealer", win_path(UNSEALER), "--password", "pw",
+                        "--folder", win_path(source)], check=True, timeout=300, capture_output=True)
+        target = session.folder / "target"
+
+        def unpack(*options):
+            return subprocess.run([WINE_RUN, SEALTOOL, "unpack", win_path(program), *options],
+                                  capture_output=True, timeout=300, stdin=subprocess.DEVNULL).returncode
+
+        cases = [
+            ("wrong password", ["--password", "nope", "--to", win_path(target)], 3, []),
+            ("into --to", ["--password", "pw", "--to", win_path(target)], 0, ["a.txt", "sub/表.txt"]),
+            ("existing folder is kept", ["--password", "pw", "--to", win_path(target)], 4, ["a.txt", "sub/表.txt"]),
+            ("--overwrite replaces", ["--password", "pw", "--to", win_path(target), "--overwrite"], 0,
+             ["a.txt", "sub/表.txt"]),
+            ("next to the program", ["--password", "pw"], 0, None),
+            ("no password", [], 2, None),
+        ]
+        for what, options, status, files in cases:
+            with self.subTest(what):
+                if what == "existing folder is kept":
+                    (target / "a.txt").write_bytes(b"mine")
+                self.assertEqual(unpack(*options), status)
+                if files is not None:
+                    self.assertEqual(relative_files(target) if target.exists() else [], files)
+                if what == "existing folder is kept":
+                    self.assertEqual((target / "a.txt").read_bytes(), b"mine")
+        self.assertEqual((target / "a.txt").read_bytes(), b"alpha")
+        self.assertEqual(relative_files(session.folder / "cli"), ["a.txt", "sub/表.txt"])
 
 
 class UnsealCancelTest(unittest.TestCase):

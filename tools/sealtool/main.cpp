@@ -3,6 +3,7 @@
 //   sealtool seal [--keys DIR] [--overwrite | --skip] FILE... --to DIR
 //   sealtool open [--keys DIR] [--overwrite | --skip] FILE... --to DIR
 //   sealtool info FILE...
+//   sealtool unpack SFX --password P [--to DIR] [--overwrite]
 //
 // seal and open run the same engine as Sealdesk's encrypt and decrypt modes
 // (plain files in open mode are copied, as with the plaintext right), with the
@@ -10,6 +11,10 @@
 // destinations are asked about on the console unless --overwrite or --skip
 // decides for all. Messages are the texts of Sealdesk's string table. Exit
 // status 0 when every file was done, 1 on the first failure, 2 for usage.
+//
+// unpack opens a self-decrypting file through Unsealer's own job. That job is
+// built with Unsealer's engine, which cannot share a program with Sealdesk's,
+// so unpack hands its arguments to unsealtool.exe beside this program.
 #include <windows.h>
 
 #include <cstdio>
@@ -19,6 +24,7 @@
 
 #include "CipherFileEngine.h"
 #include "CompanyKeyMaterial.h"
+#include "ConsoleJobUser.h"
 #include "PayloadFile.h"
 #include "Resources.h"
 #include "StdioFile.h"
@@ -26,31 +32,12 @@
 
 namespace {
 
-// Questions and messages on the console, texts from the string table.
-class CConsoleJobUser : public IJobUser {
- public:
-  void* OwnerWindow() const override { return nullptr; }
-
-  bool AskYesNo(unsigned textId, unsigned captionId, const char* suffix) override {
-    std::fprintf(stderr, "%s: %s%s [y/n] ", LoadResString(captionId).c_str(), LoadResString(textId).c_str(),
-                 suffix ? suffix : "");
-    std::fflush(stderr);
-    char line[64];
-    if (!std::fgets(line, sizeof line, stdin)) return false;  // no answer is No
-    return line[0] == 'y' || line[0] == 'Y';
-  }
-
-  void ShowMessage(unsigned textId, unsigned captionId, const char* suffix, JobMessageIcon) override {
-    std::fprintf(stderr, "%s: %s%s\n", LoadResString(captionId).c_str(), LoadResString(textId).c_str(),
-                 suffix ? suffix : "");
-  }
-};
-
 int Usage() {
   std::fprintf(stderr,
                "usage: sealtool seal [--keys DIR] [--overwrite | --skip] FILE... --to DIR\n"
                "       sealtool open [--keys DIR] [--overwrite | --skip] FILE... --to DIR\n"
-               "       sealtool info FILE...\n");
+               "       sealtool info FILE...\n"
+               "       sealtool unpack SFX --password P [--to DIR] [--overwrite]\n");
   return 2;
 }
 
@@ -118,11 +105,47 @@ int Info(const std::vector<std::string>& files) {
   return result;
 }
 
+// Runs unsealtool.exe from this program's folder with the same arguments and
+// returns its exit status.
+int RunUnsealTool() {
+  char program[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, program, sizeof program);
+  std::string tool = program;
+  tool.resize(tool.find_last_of('\\') + 1);
+  tool += "unsealtool.exe";
+  // The command line starts with our own program name, which we replace.
+  std::string arguments = GetCommandLineA();
+  std::size_t rest = 0;
+  if (!arguments.empty() && arguments[0] == '"') {
+    rest = arguments.find('"', 1);
+    rest = rest == std::string::npos ? arguments.size() : rest + 1;
+  } else {
+    rest = arguments.find(' ');
+    if (rest == std::string::npos) rest = arguments.size();
+  }
+  std::string commandLine = "\"" + tool + "\"" + arguments.substr(rest);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(tool.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    std::fprintf(stderr, "sealtool: cannot start %s\n", tool.c_str());
+    return 1;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 1;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return static_cast<int>(code);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   const std::string command = argv[1];
+  if (command == "unpack") return RunUnsealTool();
   std::vector<std::string> files;
   std::string keys, to;
   int policy = CCipherFileEngine::Ask;
