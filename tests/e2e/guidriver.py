@@ -141,6 +141,20 @@ class Session:
     def wait_exit(self, exe, timeout=10000):
         driver("wait-exit", "--exe", exe, "--timeout", timeout)
 
+    def capture(self, hwnd, name):
+        """Saves one window as Wine's screen holds it. Xvfb does not always show
+        what Wine has drawn in its virtual desktop (boxes over a busy dialog
+        can stay black there), so windows are also taken from Wine's side."""
+        SCREENSHOT_DIR.mkdir(parents=True, exist_ok=True)
+        bmp = self.folder / f"{name}.bmp"
+        time.sleep(0.5)
+        driver("capture", hwnd, win_path(bmp))
+        path = SCREENSHOT_DIR / f"{name}.png"
+        with open(path, "wb") as png:
+            pnm = subprocess.run(["bmptopnm", str(bmp)], capture_output=True, check=True, timeout=30).stdout
+            png.write(subprocess.run(["pnmtopng"], input=pnm, capture_output=True, check=True, timeout=30).stdout)
+        return path
+
     def screenshot(self, name):
         """Saves the whole X screen; a short pause lets the window finish painting."""
         time.sleep(0.5)

@@ -112,6 +112,7 @@ class UnsealJobTest(unittest.TestCase):
         bar = self.session.progress(progress_dialog["hwnd"], IDC_PROGRESS)
         self.assertEqual((bar["lower"], bar["upper"], bar["pos"]), (0, 5, 5))
         self.session.screenshot("unseal-done")
+        self.session.capture(box["hwnd"], "unseal-done-message")
         self.session.answer(box["hwnd"], "ok")
         self.session.wait_exit("report.exe")
 
@@ -301,6 +302,7 @@ class UnsealCancelTest(unittest.TestCase):
         self.session.click(progress["hwnd"], IDCANCEL)
         box = self.session.wait_msgbox("many.exe", 30000)
         self.assertEqual((box["title"], box["text"]), (CAPTION, CANCEL_QUESTION))
+        self.session.capture(box["hwnd"], "unseal-cancel-question")
         return box
 
     def unpacked(self):

@@ -15,6 +15,7 @@
 //   guidriver kill --exe NAME | --under FOLDER
 //   guidriver start PROGRAM [--cwd DIR] [--unset VAR] [--set VAR=VALUE]
 //   guidriver files DIR                 (names in a folder, without . and ..)
+//   guidriver capture HWND FILE.bmp     (the window as Wine's screen holds it)
 //   guidriver progress HWND ID          (position and range of a progress bar)
 //   guidriver attributes PATH           (GetFileAttributes of a file or folder)
 #include <windows.h>
@@ -124,6 +125,43 @@ int Start(const std::string& program, const std::string& folder, const std::stri
   return 0;
 }
 
+// Copies the window's rectangle of the screen into a 24-bit BMP file.
+int Capture(HWND hwnd, const std::string& file) {
+  RECT rect;
+  if (!IsWindow(hwnd) || !GetWindowRect(hwnd, &rect)) return Fail("no such window");
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+  SelectObject(memory, previous);
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof info;
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(stride) * height);
+  GetDIBits(memory, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+
+  BITMAPFILEHEADER header{};
+  header.bfType = 0x4D42;
+  header.bfOffBits = sizeof header + sizeof info;
+  header.bfSize = header.bfOffBits + static_cast<DWORD>(pixels.size());
+  FILE* out = _wfopen(FromUtf8(file).c_str(), L"wb");
+  if (!out) return Fail("cannot write the file");
+  std::fwrite(&header, sizeof header, 1, out);
+  std::fwrite(&info, sizeof info, 1, out);
+  std::fwrite(pixels.data(), 1, pixels.size(), out);
+  std::fclose(out);
+  return 0;
+}
+
 int Run(const std::string& command, const Arguments& args) {
   const auto& pos = args.positional;
   if (command == "windows") {
@@ -203,6 +241,7 @@ int Run(const std::string& command, const Arguments& args) {
     return 0;
   }
   if (command == "start" && pos.size() == 1) return Start(pos[0], args.Option("cwd"), args.Option("unset"), args.Option("set"));
+  if (command == "capture" && pos.size() == 2) return Capture(HandleArg(pos[0]), pos[1]);
   if (command == "files" && pos.size() == 1) {
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW((FromUtf8(pos[0]) + L"\\*").c_str(), &found);
