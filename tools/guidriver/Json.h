@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class JsonObject {
  public:
@@ -11,6 +12,12 @@ class JsonObject {
   void Add(const std::string& key, bool value) { Field(key) += value ? "true" : "false"; }
   void Add(const std::string& key, long long value) { Field(key) += std::to_string(value); }
   void Add(const std::string& key, unsigned long long value) { Field(key) += std::to_string(value); }
+  void Add(const std::string& key, const std::vector<std::string>& values) {
+    std::string& field = Field(key);
+    field += "[";
+    for (std::size_t i = 0; i < values.size(); ++i) field += (i ? "," : "") + Quote(values[i]);
+    field += "]";
+  }
   std::string Text() const { return "{" + m_body + "}"; }
 
  private:

@@ -16,6 +16,8 @@
 //   guidriver start PROGRAM [--cwd DIR] [--unset VAR] [--set VAR=VALUE]
 //   guidriver files DIR                 (names in a folder, without . and ..)
 //   guidriver capture HWND FILE.bmp     (the window as Wine's screen holds it)
+//   guidriver listview HWND ID          (one line per row: the texts of every column, selection)
+//   guidriver treeview HWND ID          (one line per item in display order: depth, text, state)
 //   guidriver progress HWND ID          (position and range of a progress bar)
 //   guidriver attributes PATH           (GetFileAttributes of a file or folder)
 #include <windows.h>
@@ -30,6 +32,7 @@
 
 #include "GuiDriver.h"
 #include "Json.h"
+#include "RemoteControls.h"
 
 using namespace guidriver;
 
@@ -241,6 +244,32 @@ int Run(const std::string& command, const Arguments& args) {
     return 0;
   }
   if (command == "start" && pos.size() == 1) return Start(pos[0], args.Option("cwd"), args.Option("unset"), args.Option("set"));
+  if ((command == "listview" || command == "treeview") && pos.size() == 2) {
+    const HWND control = GetDlgItem(HandleArg(pos[0]), std::stoi(pos[1]));
+    if (!control) return Fail("no such control");
+    if (command == "listview") {
+      std::vector<ListRow> rows;
+      if (!ReadListView(control, rows)) return Fail("cannot reach the control's process");
+      for (const ListRow& row : rows) {
+        JsonObject o;
+        o.Add("texts", row.texts);
+        o.Add("selected", row.selected);
+        Print(o);
+      }
+    } else {
+      std::vector<TreeNode> nodes;
+      if (!ReadTreeView(control, nodes)) return Fail("cannot reach the control's process");
+      for (const TreeNode& node : nodes) {
+        JsonObject o;
+        o.Add("depth", static_cast<long long>(node.depth));
+        o.Add("text", node.text);
+        o.Add("expanded", node.expanded);
+        o.Add("selected", node.selected);
+        Print(o);
+      }
+    }
+    return 0;
+  }
   if (command == "capture" && pos.size() == 2) return Capture(HandleArg(pos[0]), pos[1]);
   if (command == "files" && pos.size() == 1) {
     WIN32_FIND_DATAW found;
