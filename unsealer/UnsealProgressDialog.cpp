@@ -15,6 +15,9 @@ BOOL CUnsealProgressDialog::OnInitDialog() {
 
 void CUnsealProgressDialog::OnCancel() {
   if (m_worker.Handle() && !m_worker.IsCancelled()) {
+    // While the password is checked and the cabinet decrypted the job cannot
+    // be cancelled: Escape and Close are ignored like the disabled button.
+    if (!IsWindowEnabled(Item(IDCANCEL))) return;
     // On this thread the request runs directly.
     CDialogJobUser user(m_hWnd, IDC_STEP_TEXT, IDC_PROGRESS);
     user.EnableCancel(false);
