@@ -2,14 +2,30 @@
 
 #include <gcrypt.h>
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "Z4UDException.h"
 
 namespace Z4UD {
+
+namespace {
+
+// libgcrypt's notes (on Windows its entropy gatherer asks for disk statistics
+// on every start) would land on the programs' standard error; only real
+// errors are passed on.
+void LogErrorsOnly(void*, int level, const char* format, va_list arguments) {
+  if (level < GCRY_LOG_ERROR) return;
+  std::vfprintf(stderr, format, arguments);
+}
+
+}  // namespace
 
 void EnsureGcrypt() {
   static const bool ready = [] {
     if (gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) return true;  // the host set it up
     if (!gcry_check_version(GCRYPT_VERSION)) return false;
+    gcry_set_log_handler(LogErrorsOnly, nullptr);
     // No locked secure heap: it needs privileges a desktop process lacks and
     // would only print warnings; our own buffers are wiped instead.
     gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
