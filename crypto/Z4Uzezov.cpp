@@ -78,8 +78,13 @@ void Z4Uzezov::createKeyStream() {
   m_streamFlags |= kKeyStreamCreated;
 }
 
-KeyStreamState& Z4Uzezov::liveState(std::vector<unsigned char>& out, std::size_t size) {
+KeyStreamState& Z4Uzezov::liveState() {
   if (!(m_streamFlags & kKeyStreamCreated) || !m_state) throw Exception(Error::KeyStreamNotSet);
+  return *m_state;
+}
+
+KeyStreamState& Z4Uzezov::liveState(std::vector<unsigned char>& out, std::size_t size) {
+  KeyStreamState& state = liveState();
   try {
     out.resize(size);
   } catch (const std::bad_alloc&) {
@@ -87,7 +92,7 @@ KeyStreamState& Z4Uzezov::liveState(std::vector<unsigned char>& out, std::size_t
   } catch (const std::length_error&) {
     throw Exception(Error::MemoryAllocationFailed);
   }
-  return *m_state;
+  return state;
 }
 
 void Z4Uzezov::encryptStream(std::vector<unsigned char>& out, const std::vector<unsigned char>& in) {
@@ -98,6 +103,16 @@ void Z4Uzezov::encryptStream(std::vector<unsigned char>& out, const std::vector<
 void Z4Uzezov::decryptStream(std::vector<unsigned char>& out, const std::vector<unsigned char>& in) {
   KeyStreamState& state = liveState(out, in.size());
   state.decrypt(in.data(), out.data(), in.size());
+}
+
+void Z4Uzezov::encryptInPlace(unsigned char* data, std::size_t size) {
+  KeyStreamState& state = liveState();
+  if (size != 0) state.encrypt(data, data, size);
+}
+
+void Z4Uzezov::decryptInPlace(unsigned char* data, std::size_t size) {
+  KeyStreamState& state = liveState();
+  if (size != 0) state.decrypt(data, data, size);
 }
 
 void Z4Uzezov::releaseKeyStream() {

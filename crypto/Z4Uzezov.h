@@ -3,6 +3,7 @@
 // be decrypted in the order it was encrypted; calls may split it anywhere.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -36,12 +37,18 @@ class Z4UD_API Z4Uzezov : public SymmetricKey {
   // out becomes in.size() bytes; the stream advances by that many.
   void encryptStream(std::vector<unsigned char>& out, const std::vector<unsigned char>& in);
   void decryptStream(std::vector<unsigned char>& out, const std::vector<unsigned char>& in);
+  // The same over `size` bytes at `data`, overwritten by the result: large
+  // buffers go through the stream without being copied into vectors. Splits
+  // and mixes with the vector calls continue one stream.
+  void encryptInPlace(unsigned char* data, std::size_t size);
+  void decryptInPlace(unsigned char* data, std::size_t size);
   // Wipes and frees the tables; does nothing without a stream.
   void releaseKeyStream();
 
  private:
   static constexpr std::uint32_t kKeyStreamCreated = 0x1;
 
+  KeyStreamState& liveState();
   KeyStreamState& liveState(std::vector<unsigned char>& out, std::size_t size);
 
   std::unique_ptr<KeyStreamState> m_state;

@@ -35,17 +35,10 @@ bool CChunkCipher::Begin(const std::vector<unsigned char>& key) {
 bool CChunkCipher::Apply(ChunkDirection direction, unsigned char* data, std::size_t size) {
   if (!m_cipher) return false;
   try {
-    while (size > 0) {
-      const std::size_t piece = std::min(size, kPieceSize);
-      m_in.assign(data, data + piece);
-      if (direction == ChunkDirection::Encrypt)
-        m_cipher->encryptStream(m_out, m_in);
-      else
-        m_cipher->decryptStream(m_out, m_in);
-      std::memcpy(data, m_out.data(), piece);
-      data += piece;
-      size -= piece;
-    }
+    if (direction == ChunkDirection::Encrypt)
+      m_cipher->encryptInPlace(data, size);
+    else
+      m_cipher->decryptInPlace(data, size);
     return true;
   } catch (const Z4UD::Exception& error) {
     ReportLibraryError(error);
@@ -59,8 +52,6 @@ void CChunkCipher::End() {
     m_cipher->releaseKeyStream();
     m_cipher.reset();
   }
-  Z4UD::SecureWipe(m_in.data(), m_in.size());
-  Z4UD::SecureWipe(m_out.data(), m_out.size());
 }
 
 namespace {

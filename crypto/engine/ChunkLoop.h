@@ -31,8 +31,8 @@ std::int64_t EncryptChunk(const unsigned char* input, unsigned char* output, std
 std::int64_t DecryptChunk(const unsigned char* input, unsigned char* output, std::size_t n,
                           const std::vector<unsigned char>& key);
 
-// The key stream of one chunk, fed in pieces of any size. The cipher works on
-// byte vectors; data passes through two of bounded size.
+// The key stream of one chunk, fed in pieces of any size, transformed where
+// they lie.
 class CChunkCipher {
  public:
   CChunkCipher() = default;
@@ -48,13 +48,11 @@ class CChunkCipher {
   void End();
 
  private:
-  static constexpr std::size_t kPieceSize = 1 << 20;
   // Destroyed only as itself: the cipher's destructor is not virtual.
   struct Cipher final : Z4UD::Z4Uzezov {
     using Z4UD::Z4Uzezov::Z4Uzezov;
   };
   std::optional<Cipher> m_cipher;
-  std::vector<unsigned char> m_in, m_out;
 };
 
 // Where the loop reads from and writes to.

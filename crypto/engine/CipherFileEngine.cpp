@@ -68,6 +68,28 @@ void Wipe(std::vector<unsigned char>& bytes) {
   bytes.clear();
 }
 
+// The key of one sealing or opening call: made once when the call starts,
+// copied into each chunk's cipher (which wipes its copy), and wiped when the
+// call returns, whichever way it returns. It is never kept between calls.
+class CCallKey {
+ public:
+  CCallKey() = default;
+  CCallKey(const CCallKey&) = delete;
+  CCallKey& operator=(const CCallKey&) = delete;
+  ~CCallKey() { Wipe(m_bytes); }
+
+  std::vector<unsigned char>& Bytes() { return m_bytes; }
+  ChunkKeySource Source() const {
+    return [this](std::vector<unsigned char>& key) {
+      key = m_bytes;
+      return !key.empty();
+    };
+  }
+
+ private:
+  std::vector<unsigned char> m_bytes;
+};
+
 CCipherFileEngine::EngineStatus StatusFor(ChunkLoopResult result) {
   switch (result) {
     case ChunkLoopResult::ReadFailed:
@@ -171,16 +193,16 @@ int CCipherFileEngine::EncryptToFolder(const std::string& source, const std::str
   if (!output.IsOpen()) return Fail(OpenFailed);
 
   const bool passwordKey = salt != nullptr && saltLength > 0 && password != nullptr && password[0] != '\0';
-  // The key is made again for every chunk and never kept.
-  const ChunkKeySource keys = [&](std::vector<unsigned char>& key) {
-    if (passwordKey) return DerivePasswordKey(salt, saltLength, password, key);
-    return RecoverCompanyKey(key, m_encryptedCompanyKey, m_companyPrivateKey) == 0;
-  };
-
-  std::vector<unsigned char> key;
+  // One key for the whole file, made here and wiped when this call returns.
+  // Recovering the company key costs an RSA decryption; doing that for every
+  // chunk would cost more than the chunk's cipher work, for a key that the
+  // key material in this process yields at any moment anyway.
+  CCallKey key;
+  const bool haveKey = passwordKey ? DerivePasswordKey(salt, saltLength, password, key.Bytes())
+                                   : RecoverCompanyKey(key.Bytes(), m_encryptedCompanyKey, m_companyPrivateKey) == 0;
   char digest[SealedFile::kDigestLength + 1] = {};
-  const bool haveDigest = keys(key) && Md5Hex(digest, SealedFile::kDigestLength, key.data(), key.size()) == 0;
-  Wipe(key);
+  const bool haveDigest =
+      haveKey && Md5Hex(digest, SealedFile::kDigestLength, key.Bytes().data(), key.Bytes().size()) == 0;
   unsigned char header[SealedFile::kHeaderSize];
   FormatSealedHeader(digest, header);
   if (!haveDigest || !output.Write(header, sizeof header)) {
@@ -188,7 +210,7 @@ int CCipherFileEngine::EncryptToFolder(const std::string& source, const std::str
     DeleteFileA(work.c_str());
     return Fail(haveDigest ? WriteFailed : KeyFailed);
   }
-  return FinishBody(ChunkDirection::Encrypt, input, output, work, keys, source, folder);
+  return FinishBody(ChunkDirection::Encrypt, input, output, work, key.Source(), source, folder);
 }
 #endif
 
@@ -207,14 +229,13 @@ int CCipherFileEngine::DecryptToFolder(const std::string& source, const std::str
     return !key.empty();
   };
 #else
-  const ChunkKeySource keys = [this](std::vector<unsigned char>& key) {
-    return RecoverCompanyKey(key, m_encryptedCompanyKey, m_companyPrivateKey) == 0;
-  };
-  std::vector<unsigned char> key;
+  // As in sealing: the company key is recovered once for the file.
+  CCallKey key;
   char digest[SealedFile::kDigestLength + 1] = {};
-  const bool haveDigest = keys(key) && Md5Hex(digest, SealedFile::kDigestLength, key.data(), key.size()) == 0;
-  Wipe(key);
+  const bool haveDigest = RecoverCompanyKey(key.Bytes(), m_encryptedCompanyKey, m_companyPrivateKey) == 0 &&
+                          Md5Hex(digest, SealedFile::kDigestLength, key.Bytes().data(), key.Bytes().size()) == 0;
   if (!haveDigest) return Fail(KeyFailed);
+  const ChunkKeySource keys = key.Source();
   if (std::memcmp(digest, header.keyDigest, SealedFile::kDigestLength) != 0) return Fail(WrongKey);
 #endif
 

@@ -5,8 +5,9 @@
 //   "TessDRUN.sys"  the RSA private key that opens it: PEM text, PKCS #1
 //                   ("RSA PRIVATE KEY") or unencrypted PKCS #8 ("PRIVATE KEY")
 //
-// The company key itself never lies on disk or in memory longer than one use:
-// every use decrypts it again from the material.
+// The company key itself never lies on disk and is never kept between uses:
+// every key digest and every file sealed or opened decrypts it again from the
+// material, and the engine wipes it when that file is done.
 #pragma once
 
 #include <cstddef>

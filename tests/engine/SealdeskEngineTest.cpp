@@ -195,6 +195,33 @@ TEST_F(SealdeskEngine, PasswordSealedFilesDoNotOpenWithTheCompanyKey) {
   ExpectNoWorkFile();
 }
 
+// The password key seals every chunk of a large file, not only the first: the
+// body against the cipher API chunk by chunk with the derived 256-bit key.
+TEST_F(SealdeskEngine, PasswordSealingUsesThePasswordKeyForEveryChunk) {
+  const Bytes plain = RandomBytes(2 * SealedFile::kChunkSize + 5, 43);
+  WriteAll(scratch.Src("pack.CAB"), plain);
+  const unsigned char salt[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
+  auto sealer = Engine(kEncrypt, 0x10007, CCipherFileEngine::OverwriteAll);
+  sealer->SetRunMode(2);
+  ASSERT_EQ(sealer->ProcessFile(scratch.Src("pack.CAB"), scratch.Dst(), salt, 16, "secret"), 1);
+  const Bytes sealed = ReadAll(scratch.Dst("pack.CAB"));
+  ASSERT_EQ(sealed.size(), 45 + plain.size());
+  std::vector<unsigned char> key;
+  ASSERT_TRUE(DerivePasswordKey(salt, 16, "secret", key));
+  ASSERT_EQ(key.size(), 32u);
+  Bytes opened;
+  for (std::size_t start = 45; start < sealed.size(); start += SealedFile::kChunkSize) {
+    const Bytes part(sealed.begin() + start, sealed.begin() + std::min(sealed.size(), start + SealedFile::kChunkSize));
+    Z4UD::Z4Uzezov cipher(256, key);
+    cipher.createKeyStream();
+    Bytes out;
+    cipher.decryptStream(out, part);
+    opened.insert(opened.end(), out.begin(), out.end());
+  }
+  EXPECT_TRUE(opened == plain);
+  ExpectNoWorkFile();
+}
+
 TEST_F(SealdeskEngine, OverwriteQuestionsFollowTheAnswers) {
   const Bytes fresh = Text("fresh contents");
   const Bytes old = Text("old");
