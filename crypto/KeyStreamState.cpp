@@ -1,5 +1,6 @@
 #include "KeyStreamState.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -112,6 +113,16 @@ void KeyStreamState::decrypt(const unsigned char* in, unsigned char* out, std::s
   transform<false>(in, out, n);
 }
 
+void KeyStreamState::encryptTwo(KeyStreamState& first, unsigned char* firstData, std::size_t firstSize,
+                                KeyStreamState& second, unsigned char* secondData, std::size_t secondSize) {
+  transformTwo<true>(first, firstData, firstSize, second, secondData, secondSize);
+}
+
+void KeyStreamState::decryptTwo(KeyStreamState& first, unsigned char* firstData, std::size_t firstSize,
+                                KeyStreamState& second, unsigned char* secondData, std::size_t secondSize) {
+  transformTwo<false>(first, firstData, firstSize, second, secondData, secondSize);
+}
+
 // Feedback for a completed word: advance both cursors, then rewrite the new
 // TableB ring word from the ciphertext and plaintext of the word just done.
 void KeyStreamState::finishWord() {
@@ -187,6 +198,78 @@ void KeyStreamState::transform(const unsigned char* in, unsigned char* out, std:
     byteStep<kEncrypt>(*in++, *out++);
     --n;
   }
+}
+
+template <bool kEncrypt>
+void KeyStreamState::transformTwo(KeyStreamState& first, unsigned char* firstData, std::size_t firstSize,
+                                  KeyStreamState& second, unsigned char* secondData, std::size_t secondSize) {
+  if (&first == &second) {  // one stream: its two parts in order
+    first.transform<kEncrypt>(firstData, firstData, firstSize);
+    first.transform<kEncrypt>(secondData, secondData, secondSize);
+    return;
+  }
+  // Bring both streams to a word boundary.
+  for (KeyStreamState* state : {&first, &second}) {
+    unsigned char*& data = state == &first ? firstData : secondData;
+    std::size_t& size = state == &first ? firstSize : secondSize;
+    const std::size_t head = std::min<std::size_t>(size, (4 - state->m_byteInWord) % 4);
+    state->transform<kEncrypt>(data, data, head);
+    data += head;
+    size -= head;
+  }
+
+  // The word loop of transform, twice over, one step of each stream in turn.
+  const std::size_t words = std::min(firstSize, secondSize) / 4;
+  if (words != 0) {
+    const std::uint32_t* const a1 = first.m_tables.get();
+    std::uint32_t* const b1 = first.m_tables.get() + first.tableWordsA();
+    const std::uint32_t* const a2 = second.m_tables.get();
+    std::uint32_t* const b2 = second.m_tables.get() + second.tableWordsA();
+    const std::size_t ring1 = first.m_ringA;
+    const std::size_t ring2 = second.m_ringA;
+    std::size_t pa1 = first.m_pa, pb1 = first.m_pb;
+    std::size_t pa2 = second.m_pa, pb2 = second.m_pb;
+    std::uint32_t bCurrent1 = b1[pb1];
+    std::uint32_t bCurrent2 = b2[pb2];
+    unsigned char* p1 = firstData;
+    unsigned char* p2 = secondData;
+    for (std::size_t k = 0; k < words; ++k) {
+      const std::uint32_t x1 = LoadLE(p1);
+      const std::uint32_t x2 = LoadLE(p2);
+      const std::uint32_t key1 = a1[pa1] ^ bCurrent1;
+      const std::uint32_t key2 = a2[pa2] ^ bCurrent2;
+      const std::uint32_t c1 = kEncrypt ? (x1 ^ key1) : x1;
+      const std::uint32_t w1 = kEncrypt ? x1 : (x1 ^ key1);
+      const std::uint32_t c2 = kEncrypt ? (x2 ^ key2) : x2;
+      const std::uint32_t w2 = kEncrypt ? x2 : (x2 ^ key2);
+      StoreLE(p1, kEncrypt ? c1 : w1);
+      StoreLE(p2, kEncrypt ? c2 : w2);
+      if (++pa1 == ring1) pa1 = 0;
+      if (++pb1 == kRingB) pb1 = 0;
+      if (++pa2 == ring2) pa2 = 0;
+      if (++pb2 == kRingB) pb2 = 0;
+      const std::uint32_t t1 = (c1 >> 8) ^ w1;
+      const std::uint32_t t2 = (c2 >> 8) ^ w2;
+      bCurrent1 = a1[pa1 + ((t1 >> 16) & 0xFF)] ^ b1[pb1 + (t1 & 0xFF)] ^ c1;
+      bCurrent2 = a2[pa2 + ((t2 >> 16) & 0xFF)] ^ b2[pb2 + (t2 & 0xFF)] ^ c2;
+      b1[pb1] = bCurrent1;
+      b2[pb2] = bCurrent2;
+      p1 += 4;
+      p2 += 4;
+    }
+    first.m_pa = pa1;
+    first.m_pb = pb1;
+    second.m_pa = pa2;
+    second.m_pb = pb2;
+    firstData += words * 4;
+    secondData += words * 4;
+    firstSize -= words * 4;
+    secondSize -= words * 4;
+  }
+
+  // What one stream has beyond the other's end, and trailing bytes.
+  first.transform<kEncrypt>(firstData, firstData, firstSize);
+  second.transform<kEncrypt>(secondData, secondData, secondSize);
 }
 
 }  // namespace Z4UD

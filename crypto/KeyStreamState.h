@@ -31,6 +31,15 @@ class Z4UD_API KeyStreamState {
   // Advance the stream by n bytes; in may equal out (in-place), otherwise they must not overlap.
   void encrypt(const unsigned char* in, unsigned char* out, std::size_t n);
   void decrypt(const unsigned char* in, unsigned char* out, std::size_t n);
+  // Two distinct streams advanced at once, each over its own bytes in place:
+  // the same bytes as first.encrypt (firstData, ..., firstSize) followed by
+  // second.encrypt (...). Each word's key waits on the word before it, so one
+  // stream leaves the processor mostly idle; the whole words of the two
+  // streams are interleaved to fill that time.
+  static void encryptTwo(KeyStreamState& first, unsigned char* firstData, std::size_t firstSize,
+                         KeyStreamState& second, unsigned char* secondData, std::size_t secondSize);
+  static void decryptTwo(KeyStreamState& first, unsigned char* firstData, std::size_t firstSize,
+                         KeyStreamState& second, unsigned char* secondData, std::size_t secondSize);
 
   std::size_t ringWordsA() const { return m_ringA; }
   std::size_t tableWordsA() const { return m_ringA + kLookAhead; }
@@ -41,6 +50,9 @@ class Z4UD_API KeyStreamState {
  private:
   template <bool kEncrypt>
   void transform(const unsigned char* in, unsigned char* out, std::size_t n);
+  template <bool kEncrypt>
+  static void transformTwo(KeyStreamState& first, unsigned char* firstData, std::size_t firstSize,
+                           KeyStreamState& second, unsigned char* secondData, std::size_t secondSize);
   template <bool kEncrypt>
   void byteStep(unsigned char in, unsigned char& out);
   void finishWord();

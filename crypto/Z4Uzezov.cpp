@@ -115,6 +115,18 @@ void Z4Uzezov::decryptInPlace(unsigned char* data, std::size_t size) {
   if (size != 0) state.decrypt(data, data, size);
 }
 
+void Z4Uzezov::encryptTwoInPlace(unsigned char* data, std::size_t size, Z4Uzezov& other, unsigned char* otherData,
+                                 std::size_t otherSize) {
+  KeyStreamState& state = liveState();
+  KeyStreamState::encryptTwo(state, data, size, other.liveState(), otherData, otherSize);
+}
+
+void Z4Uzezov::decryptTwoInPlace(unsigned char* data, std::size_t size, Z4Uzezov& other, unsigned char* otherData,
+                                 std::size_t otherSize) {
+  KeyStreamState& state = liveState();
+  KeyStreamState::decryptTwo(state, data, size, other.liveState(), otherData, otherSize);
+}
+
 void Z4Uzezov::releaseKeyStream() {
   m_state.reset();
   m_streamFlags &= ~kKeyStreamCreated;

@@ -42,6 +42,13 @@ class Z4UD_API Z4Uzezov : public SymmetricKey {
   // and mixes with the vector calls continue one stream.
   void encryptInPlace(unsigned char* data, std::size_t size);
   void decryptInPlace(unsigned char* data, std::size_t size);
+  // This stream over `data` and `other`'s over `otherData`, both in place, at
+  // once: the bytes of encryptInPlace on each, in about the time of the longer
+  // alone. Both need a key stream; without one nothing moves.
+  void encryptTwoInPlace(unsigned char* data, std::size_t size, Z4Uzezov& other, unsigned char* otherData,
+                         std::size_t otherSize);
+  void decryptTwoInPlace(unsigned char* data, std::size_t size, Z4Uzezov& other, unsigned char* otherData,
+                         std::size_t otherSize);
   // Wipes and frees the tables; does nothing without a stream.
   void releaseKeyStream();
 

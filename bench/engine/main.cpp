@@ -1,5 +1,6 @@
 // Seals and opens one large file through Sealdesk's engine and copies it with
-// CopyFileA in the same run; prints the times, their ratios and the peak memory.
+// CopyFileA before, between and after them in the same run; prints the times,
+// their ratios and the peak memory.
 //
 //   engine_bench --keys DIR [--mib 1024] [--folder DIR] [--threads N]
 //
@@ -8,6 +9,7 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -56,11 +58,13 @@ bool SameFiles(const std::string& a, const std::string& b) {
   return same;
 }
 
+// The copy stays until the end: deleting a large file right before the next
+// timed step would charge that step with the file system's clean-up (on a
+// volume mounted with discard, a gigabyte of trim).
 double TimeCopy(const std::string& from, const std::string& to) {
   const auto start = std::chrono::steady_clock::now();
   const bool ok = CopyFileA(from.c_str(), to.c_str(), FALSE) != FALSE;
   const double seconds = Seconds(start);
-  DeleteFileA(to.c_str());
   return ok ? seconds : -1;
 }
 
@@ -98,7 +102,7 @@ int main(int argc, char** argv) {
 
   ChunkLoopSettings settings;
   settings.transformThreads = threads >= 0 ? static_cast<unsigned>(threads) : DefaultTransformThreads();
-  const double copy1 = TimeCopy(source, root + "copy.bin");
+  const double copy1 = TimeCopy(source, root + "copy1.bin");
 
   CCipherFileEngine sealer(nullptr, CCipherFileEngine::ModeEncrypt, 0x10007, CCipherFileEngine::OverwriteAll);
   sealer.SetChunkLoopSettings(settings);
@@ -106,19 +110,26 @@ int main(int argc, char** argv) {
   const bool sealed = sealer.LoadCompanyKeyMaterialFrom(keys) && sealer.ProcessFile(source, sealedFolder);
   const double seal = Seconds(start);
 
+  // A copy between the two: each step is set against the copies just before
+  // and after it, made with the disk and its cache in much the same state.
+  const double copy2 = TimeCopy(source, root + "copy2.bin");
+
   CCipherFileEngine opener(nullptr, CCipherFileEngine::ModeDecrypt, 0x20007, CCipherFileEngine::OverwriteAll);
   opener.SetChunkLoopSettings(settings);
   start = std::chrono::steady_clock::now();
   const bool opened = opener.LoadCompanyKeyMaterialFrom(keys) && opener.ProcessFile(sealedFolder + "data.bin", openedFolder);
   const double open = Seconds(start);
 
-  const double copy2 = TimeCopy(source, root + "copy.bin");
+  const double copy3 = TimeCopy(source, root + "copy3.bin");
   const bool same = opened && SameFiles(source, openedFolder + "data.bin");
 
   PROCESS_MEMORY_COUNTERS memory = {};
   memory.cb = sizeof memory;
   GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
 
+  DeleteFileA((root + "copy1.bin").c_str());
+  DeleteFileA((root + "copy2.bin").c_str());
+  DeleteFileA((root + "copy3.bin").c_str());
   DeleteFileA((sealedFolder + "data.bin").c_str());
   DeleteFileA((openedFolder + "data.bin").c_str());
   DeleteFileA(source.c_str());
@@ -126,16 +137,19 @@ int main(int argc, char** argv) {
   RemoveDirectoryA(openedFolder.c_str());
   RemoveDirectoryA(root.c_str());
 
-  if (!sealed || !opened || !same || copy1 < 0 || copy2 < 0) {
+  if (!sealed || !opened || !same || copy1 < 0 || copy2 < 0 || copy3 < 0) {
     std::fprintf(stderr, "failed: sealed %d (status %d), opened %d (status %d), round trip %d\n", sealed,
                  sealer.GetStatus(), opened, opener.GetStatus(), same);
     return 1;
   }
-  const double copy = (copy1 + copy2) / 2;
+  const double sealCopy = (copy1 + copy2) / 2, openCopy = (copy2 + copy3) / 2;
+  const double fastest = std::min({copy1, copy2, copy3});
   std::printf("file %llu MiB, %u transform threads\n", mib, settings.transformThreads);
-  std::printf("copy  %.2f s (%.2f, %.2f)\n", copy, copy1, copy2);
-  std::printf("seal  %.2f s  ratio %.2f\n", seal, seal / copy);
-  std::printf("open  %.2f s  ratio %.2f\n", open, open / copy);
+  std::printf("copy  %.2f, %.2f, %.2f s (before sealing, between, after opening)\n", copy1, copy2, copy3);
+  std::printf("seal  %.2f s  ratio %.2f to the copies around it, %.2f to the fastest copy\n", seal, seal / sealCopy,
+              seal / fastest);
+  std::printf("open  %.2f s  ratio %.2f to the copies around it, %.2f to the fastest copy\n", open, open / openCopy,
+              open / fastest);
   std::printf("peak working set %.1f MB, peak private bytes %.1f MB\n", memory.PeakWorkingSetSize / 1e6,
               memory.PeakPagefileUsage / 1e6);
   return 0;

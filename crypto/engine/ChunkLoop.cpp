@@ -47,6 +47,23 @@ bool CChunkCipher::Apply(ChunkDirection direction, unsigned char* data, std::siz
   return false;
 }
 
+bool CChunkCipher::ApplyTwo(ChunkDirection direction, CChunkCipher& first, unsigned char* firstData,
+                            std::size_t firstSize, CChunkCipher& second, unsigned char* secondData,
+                            std::size_t secondSize) {
+  if (!first.m_cipher || !second.m_cipher) return false;
+  try {
+    if (direction == ChunkDirection::Encrypt)
+      first.m_cipher->encryptTwoInPlace(firstData, firstSize, *second.m_cipher, secondData, secondSize);
+    else
+      first.m_cipher->decryptTwoInPlace(firstData, firstSize, *second.m_cipher, secondData, secondSize);
+    return true;
+  } catch (const Z4UD::Exception& error) {
+    ReportLibraryError(error);
+  } catch (const std::bad_alloc&) {
+  }
+  return false;
+}
+
 void CChunkCipher::End() {
   if (m_cipher) {
     m_cipher->releaseKeyStream();
@@ -77,10 +94,10 @@ std::int64_t DecryptChunk(const unsigned char* input, unsigned char* output, std
 }
 
 unsigned DefaultTransformThreads() {
-  // Each thread holds one more chunk buffer; three keep the loop well inside
-  // its memory budget and more would wait on the disk anyway.
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp(cores, 1u, 3u);
+  // One thread transforming two chunks at a time outruns writing them, and
+  // leaves the other processor to the reader and the writer. A second one
+  // would cost two more chunk buffers (20 MB) and wait on the disk.
+  return 1;
 }
 
 // --- the loop on the calling thread ------------------------------------------------
@@ -152,9 +169,12 @@ ChunkLoopResult RunSequential(ChunkDirection direction, IChunkSource& source, IC
 // --- the loop with a reader and transform threads ---------------------------------
 //
 // Chunk i lives in slot i % slots. The reader fills slots in chunk order, the
-// transform threads take chunks in order, and the calling thread writes them in
-// order and frees their slots. A failure is recorded at its chunk; the writer
-// stops there, so the outcome is that of the sequential loop.
+// transform threads take chunks in order, two consecutive ones at a time, and
+// the calling thread writes them in order and frees their slots. A failure is
+// recorded at its chunk; the writer stops there, so the outcome is that of the
+// sequential loop. A thread claims its chunks only once both are read, so no
+// thread holds a chunk while it waits, and the writer always reaches the
+// oldest unwritten chunk.
 
 class CParallelLoop {
  public:
@@ -172,7 +192,7 @@ class CParallelLoop {
 
   // False when the buffers or threads cannot be had; nothing has been read then.
   bool Prepare() {
-    m_slots.resize(m_threads + 2);
+    m_slots.resize(2 * static_cast<std::size_t>(m_threads) + 2);
     for (Slot& slot : m_slots) {
       slot.data = TryAllocate(m_chunkSize);
       if (!slot.data) return false;
@@ -283,27 +303,55 @@ class CParallelLoop {
     }
   }
 
+  bool IsFilled(std::int64_t index) {
+    const Slot& slot = SlotOf(index);
+    return slot.index == index && slot.state == State::Filled;
+  }
+
   void TransformMain() {
-    CChunkCipher cipher;
+    CChunkCipher first, second;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-      // Another thread may take the awaited chunk meanwhile: look again at
-      // whichever chunk is next every time.
+      // Another thread may take the awaited chunks meanwhile: look again at
+      // whichever chunk is next every time. One chunk alone only at the end.
+      int take = 0;
       m_changed.wait(lock, [&] {
         if (m_abort || (m_readerEnded && m_nextTransform >= m_readEnd)) return true;
-        const Slot& next = SlotOf(m_nextTransform);
-        return next.index == m_nextTransform && next.state == State::Filled;
+        if (!IsFilled(m_nextTransform)) return false;
+        if (IsFilled(m_nextTransform + 1))
+          take = 2;
+        else if (m_readerEnded && m_nextTransform + 1 >= m_readEnd)
+          take = 1;
+        return take != 0;
       });
-      if (m_abort || (m_readerEnded && m_nextTransform >= m_readEnd)) return;
-      Slot& slot = SlotOf(m_nextTransform++);
-      slot.state = State::Transforming;
+      if (take == 0) return;
+      Slot* const a = &SlotOf(m_nextTransform++);
+      Slot* const b = take == 2 ? &SlotOf(m_nextTransform++) : nullptr;
+      a->state = State::Transforming;
+      if (b) b->state = State::Transforming;
       lock.unlock();
-      const bool ok = cipher.Begin(slot.key) && cipher.Apply(m_direction, slot.data.get(), slot.size);
-      cipher.End();
-      Z4UD::SecureWipe(slot.key.data(), slot.key.size());
-      slot.key.clear();
+
+      bool okA = first.Begin(a->key);
+      bool okB = b != nullptr && second.Begin(b->key);
+      if (okA && okB) {
+        okA = okB = CChunkCipher::ApplyTwo(m_direction, first, a->data.get(), a->size, second, b->data.get(), b->size);
+      } else {
+        // A chunk whose cipher cannot start fails alone; its partner still counts
+        // when it comes first.
+        if (okA) okA = first.Apply(m_direction, a->data.get(), a->size);
+        if (okB) okB = second.Apply(m_direction, b->data.get(), b->size);
+      }
+      first.End();
+      second.End();
+      for (Slot* slot : {a, b}) {
+        if (!slot) continue;
+        Z4UD::SecureWipe(slot->key.data(), slot->key.size());
+        slot->key.clear();
+      }
+
       lock.lock();
-      slot.state = ok ? State::Done : State::Failed;
+      a->state = okA ? State::Done : State::Failed;
+      if (b) b->state = okB ? State::Done : State::Failed;
       m_changed.notify_all();
     }
   }

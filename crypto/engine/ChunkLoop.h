@@ -44,6 +44,11 @@ class CChunkCipher {
   bool Begin(const std::vector<unsigned char>& key);
   // Transforms `size` bytes in place, continuing the stream.
   bool Apply(ChunkDirection direction, unsigned char* data, std::size_t size);
+  // Apply on two begun ciphers at once, each over its own bytes: the same
+  // bytes as one Apply after the other, in little more time than one.
+  static bool ApplyTwo(ChunkDirection direction, CChunkCipher& first, unsigned char* firstData,
+                       std::size_t firstSize, CChunkCipher& second, unsigned char* secondData,
+                       std::size_t secondSize);
   // Wipes and releases the stream.
   void End();
 
@@ -90,8 +95,9 @@ struct ChunkLoopSettings {
   // Plaintext bytes per key stream. Only tests change it, to show what a
   // different chunk size does.
   std::size_t chunkSize = SealedFile::kChunkSize;
-  // Threads that transform chunks while the calling thread writes and another
-  // reads; 0 runs everything on the calling thread.
+  // Threads that transform chunks, two at a time each, while the calling
+  // thread writes and another reads; 0 runs everything on the calling thread.
+  // Each thread holds two chunk buffers, and the reader and the writer one each.
   unsigned transformThreads = 0;
   // Bytes per read and write when everything runs on the calling thread; 0
   // means one chunk. The bytes written do not depend on it.

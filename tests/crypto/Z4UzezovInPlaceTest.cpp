@@ -115,3 +115,96 @@ TEST(CIPHER_SUITE, InPlaceCallsNeedAKeyStreamAndLeaveTheDataOtherwise) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two streams at once against each alone, from any position in the stream
+// (mid-word included), with parts of any lengths and keys of different ring
+// sizes.
+TEST(CIPHER_SUITE, TwoStreamsAtOnceGiveEachStreamsOwnBytes) {
+  std::mt19937 rng(9);
+  const Bytes key1 = RandomBytes(16, 71), key2 = RandomBytes(32, 72), key3 = RandomBytes(1, 73);
+  const struct {
+    const Bytes* firstKey;
+    const Bytes* secondKey;
+  } keyPairs[] = {{&key1, &key1}, {&key1, &key2}, {&key3, &key1}};
+  const std::size_t sizes[] = {0, 1, 3, 4, 5, 64, 1001, 40'000};
+  for (const auto& keys : keyPairs) {
+    for (const std::size_t lead1 : {std::size_t{0}, std::size_t{1}, std::size_t{6}}) {
+      for (const std::size_t lead2 : {std::size_t{0}, std::size_t{3}}) {
+        for (int round = 0; round < 12; ++round) {
+          const std::size_t n1 = sizes[rng() % std::size(sizes)], n2 = sizes[rng() % std::size(sizes)];
+          SCOPED_TRACE(testing::Message() << "keys " << keys.firstKey->size() << "/" << keys.secondKey->size()
+                                          << ", leads " << lead1 << "/" << lead2 << ", sizes " << n1 << "/" << n2);
+          const Bytes data1 = RandomBytes(lead1 + n1, 100 + round), data2 = RandomBytes(lead2 + n2, 200 + round);
+          for (const bool encrypt : {true, false}) {
+            const Bytes expected1 = InPlace(*keys.firstKey, data1, {lead1, n1}, encrypt, false);
+            const Bytes expected2 = InPlace(*keys.secondKey, data2, {lead2, n2}, encrypt, false);
+            Z4Uzezov first(static_cast<unsigned int>(keys.firstKey->size() * 8), *keys.firstKey);
+            Z4Uzezov second(static_cast<unsigned int>(keys.secondKey->size() * 8), *keys.secondKey);
+            first.createKeyStream();
+            second.createKeyStream();
+            Bytes got1 = data1, got2 = data2;
+            if (encrypt) {
+              first.encryptInPlace(got1.data(), lead1);
+              second.encryptInPlace(got2.data(), lead2);
+              first.encryptTwoInPlace(got1.data() + lead1, n1, second, got2.data() + lead2, n2);
+            } else {
+              first.decryptInPlace(got1.data(), lead1);
+              second.decryptInPlace(got2.data(), lead2);
+              first.decryptTwoInPlace(got1.data() + lead1, n1, second, got2.data() + lead2, n2);
+            }
+            EXPECT_EQ(got1, expected1) << (encrypt ? "encrypt" : "decrypt");
+            EXPECT_EQ(got2, expected2) << (encrypt ? "encrypt" : "decrypt");
+
+            // Both streams carry on where they would have alone.
+            Bytes more1 = RandomBytes(7, 300), more2 = more1;
+            Z4Uzezov alone(static_cast<unsigned int>(keys.firstKey->size() * 8), *keys.firstKey);
+            alone.createKeyStream();
+            Bytes skip = data1;
+            if (encrypt) {
+              alone.encryptInPlace(skip.data(), skip.size());
+              alone.encryptInPlace(more2.data(), more2.size());
+              first.encryptInPlace(more1.data(), more1.size());
+            } else {
+              alone.decryptInPlace(skip.data(), skip.size());
+              alone.decryptInPlace(more2.data(), more2.size());
+              first.decryptInPlace(more1.data(), more1.size());
+            }
+            EXPECT_EQ(more1, more2);
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(CIPHER_SUITE, TwoStreamsAtOnceOnOneObjectRunItsPartsInOrder) {
+  const Bytes key = RandomBytes(16, 81);
+  const Bytes data = RandomBytes(1003, 82);
+  const Bytes expected = InPlace(key, data, {data.size()}, true, false);
+  Z4Uzezov cipher(128, key);
+  cipher.createKeyStream();
+  Bytes got = data;
+  cipher.encryptTwoInPlace(got.data(), 501, cipher, got.data() + 501, data.size() - 501);
+  EXPECT_EQ(got, expected);
+}
+
+TEST(CIPHER_SUITE, TwoStreamsAtOnceNeedBothStreamsAndMoveNeitherWithoutThem) {
+  const Bytes key = RandomBytes(16, 91);
+  Bytes data1 = RandomBytes(40, 92), data2 = RandomBytes(40, 93);
+  const Bytes original1 = data1, original2 = data2;
+  Z4Uzezov live(128, key), idle(128, key);
+  live.createKeyStream();
+  ExpectZ4UDError([&] { live.encryptTwoInPlace(data1.data(), data1.size(), idle, data2.data(), data2.size()); },
+                  0x90000007, "Key Stream has not been set.");
+  ExpectZ4UDError([&] { idle.decryptTwoInPlace(data2.data(), data2.size(), live, data1.data(), data1.size()); },
+                  0x90000007, "Key Stream has not been set.");
+  EXPECT_EQ(data1, original1);
+  EXPECT_EQ(data2, original2);
+  // The live stream has not moved.
+  live.encryptInPlace(data1.data(), data1.size());
+  EXPECT_EQ(data1, InPlace(key, original1, {original1.size()}, true, false));
+}
+
+}  // namespace

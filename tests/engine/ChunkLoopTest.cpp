@@ -167,6 +167,9 @@ TEST(ChunkLoop, StopsAtTheFirstFailureInChunkOrder) {
       {"read error at the start", 0, SIZE_MAX, SIZE_MAX, SIZE_MAX, ChunkLoopResult::ReadFailed, 0},
       {"no key for chunk 6", SIZE_MAX, 6, SIZE_MAX, SIZE_MAX, ChunkLoopResult::KeyFailed, 6},
       {"cipher refuses chunk 2", SIZE_MAX, SIZE_MAX, 2, SIZE_MAX, ChunkLoopResult::TransformFailed, 2},
+      // Chunks 2 and 3 go through one thread together: 2 still reaches the output.
+      {"cipher refuses chunk 3", SIZE_MAX, SIZE_MAX, 3, SIZE_MAX, ChunkLoopResult::TransformFailed, 3},
+      {"cipher refuses the last chunk", SIZE_MAX, SIZE_MAX, 10, SIZE_MAX, ChunkLoopResult::TransformFailed, 10},
       {"output full in chunk 3", SIZE_MAX, SIZE_MAX, SIZE_MAX, 3 * kChunk + 1, ChunkLoopResult::WriteFailed, 3},
       {"cipher refuses chunk 7 after no key for 5", SIZE_MAX, 5, 7, SIZE_MAX, ChunkLoopResult::KeyFailed, 5},
   };
