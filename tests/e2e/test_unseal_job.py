@@ -8,21 +8,12 @@ from pathlib import Path
 
 from guidriver import end_leftovers, DriverError, Session, WINE_RUN, win_path
 
-UNSEALER = os.environ["TESS_UNSEALER"]
+from unsealer_ui import *  # noqa: F401,F403 (texts and ids)
+
 SFXMAKER = os.environ["TESS_SFXMAKER"]
 SEALTOOL = os.environ["TESS_SEALTOOL"]
 TESTDATA = Path(os.environ["TESS_TESTDATA_DIR"])
 
-CAPTION = "Tessaly"
-UNSEALED = "自己復号型暗号ファイルを解凍しました。"
-WRONG_PASSWORD = "パスワードが違います。正しいパスワードを入力してください。"
-FAILED = "ファイルの復号化処理中に、エラーが発生しました。\nディスクの空き容量を確認してください。"
-CANCEL_QUESTION = "復号化処理をキャンセルします。よろしいですか？"
-OVERWRITE_CAPTION = "フォルダ上書きの確認"
-OVERWRITE_QUESTION = "フォルダが既に存在します。上書きしてもよろしいですか？\n\n"
-PASSWORD_TITLE = "自己復号化"
-PROGRESS_TITLE = "Tessaly"
-IDC_PASSWORD, IDC_RUN, IDCANCEL, IDC_PROGRESS = 1000, 1001, 2, 1025
 READONLY, HIDDEN = 0x1, 0x2
 
 

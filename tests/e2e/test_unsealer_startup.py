@@ -5,17 +5,9 @@ import unittest
 
 from guidriver import end_leftovers, Session, WINE_RUN
 
-UNSEALER = os.environ["TESS_UNSEALER"]
-PAYLOADTOOL = os.environ["TESS_PAYLOADTOOL"]
+from unsealer_ui import *  # noqa: F401,F403 (texts and ids)
 
-CAPTION = "Tessaly"
-NO_PAYLOAD = "復号処理を実行できません。ファイルが破損している可能性があります。"
-NO_PASSWORD = "パスワードが入力されていません。パスワードを入力してください。"
-ALREADY_RUNNING = "他の自己復号型式暗号ファイルを処理中です。\n同時に複数の処理を実行できません。"
-PASSWORD_TITLE = "自己復号化"
-ABOUT_TITLE = "Unsealerのﾊﾞｰｼﾞｮﾝ情報"
-IDC_PASSWORD, IDC_RUN, IDCANCEL, IDOK = 1000, 1001, 2, 1
-IDM_ABOUTBOX = 16
+PAYLOADTOOL = os.environ["TESS_PAYLOADTOOL"]
 
 
 class UnsealerStartupTest(unittest.TestCase):
