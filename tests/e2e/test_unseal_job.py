@@ -289,7 +289,6 @@ class UnsealCancelTest(unittest.TestCase):
         deadline = time.monotonic() + 120
         while not self.session.control(progress["hwnd"], IDCANCEL)["enabled"]:
             self.assertLess(time.monotonic(), deadline, "Cancel never became available")
-        self.session.screenshot("unseal-progress")
         self.session.click(progress["hwnd"], IDCANCEL)
         box = self.session.wait_msgbox("many.exe", 30000)
         self.assertEqual((box["title"], box["text"]), (CAPTION, CANCEL_QUESTION))
@@ -302,6 +301,7 @@ class UnsealCancelTest(unittest.TestCase):
     def test_no_resumes_and_completes(self):
         box = self.ask_to_cancel_while_unpacking()
         self.session.answer(box["hwnd"], "no")
+        self.session.screenshot("unseal-progress")  # unpacking again
         done = self.session.wait_msgbox("many.exe", 120000)
         self.assertEqual(done["text"], UNSEALED)
         self.session.answer(done["hwnd"], "ok")
