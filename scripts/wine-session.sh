@@ -14,13 +14,17 @@ _prefix_server_running() {
   return 1
 }
 
+_x_server_answers() { xwd -root -silent -display "$DISPLAY" >/dev/null 2>&1; }
+
 _started_xvfb=""
 _own_wineserver=""
 wine_session_begin() {
-  if [ -n "${TESS_OWN_XVFB:-}" ] && ! [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ]; then
+  # Probe the server itself: a killed Xvfb can leave its socket file behind.
+  if [ -n "${TESS_OWN_XVFB:-}" ] && ! _x_server_answers; then
+    rm -f "/tmp/.X${DISPLAY#:}-lock" "/tmp/.X11-unix/X${DISPLAY#:}"
     Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
     _started_xvfb=$!
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break; sleep 0.1; done
+    for _ in $(seq 100); do _x_server_answers && break; sleep 0.1; done
   fi
   if [ ! -f "$WINEPREFIX/.project-ready" ]; then
     echo "wine: creating prefix $WINEPREFIX"
