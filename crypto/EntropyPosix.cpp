@@ -8,14 +8,6 @@
 #include "EntropyRecord.h"
 
 namespace Z4UD {
-namespace {
-
-void Put32(unsigned char* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-}  // namespace
-
 bool GatherEntropyRecord(unsigned char record[kEntropyRecordSize]) {
   timespec since{};
   if (clock_gettime(CLOCK_MONOTONIC, &since) != 0) return false;
@@ -32,14 +24,14 @@ bool GatherEntropyRecord(unsigned char record[kEntropyRecordSize]) {
   const std::uint64_t memory =
       pages > 0 && pageSize > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) : 0;
 
-  Put32(record + 0, static_cast<std::uint32_t>(std::time(nullptr)));
-  Put32(record + 4, static_cast<std::uint32_t>(ticks));
-  Put32(record + 8, static_cast<std::uint32_t>(memory));
-  Put32(record + 12, static_cast<std::uint32_t>(getpid()));
-  Put32(record + 16, static_cast<std::uint32_t>(uuidFields[0] | uuidFields[1] << 8));
-  Put32(record + 20, static_cast<std::uint32_t>(uuidFields[2] | uuidFields[3] << 8));
-  Put32(record + 24, static_cast<std::uint32_t>(freeBytes));
-  Put32(record + 28, static_cast<std::uint32_t>(freeBytes >> 32));
+  PutEntropyField(record + 0, static_cast<std::uint32_t>(std::time(nullptr)));
+  PutEntropyField(record + 4, static_cast<std::uint32_t>(ticks));
+  PutEntropyField(record + 8, static_cast<std::uint32_t>(memory));
+  PutEntropyField(record + 12, static_cast<std::uint32_t>(getpid()));
+  PutEntropyField(record + 16, static_cast<std::uint32_t>(uuidFields[0] | uuidFields[1] << 8));
+  PutEntropyField(record + 20, static_cast<std::uint32_t>(uuidFields[2] | uuidFields[3] << 8));
+  PutEntropyField(record + 24, static_cast<std::uint32_t>(freeBytes));
+  PutEntropyField(record + 28, static_cast<std::uint32_t>(freeBytes >> 32));
   return true;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace Z4UD {
 
@@ -13,6 +14,11 @@ inline constexpr std::size_t kEntropyRecordSize = 32;
 // physical memory, process id, two random 16-bit fields, free bytes on the
 // current drive. False when a reading fails.
 bool GatherEntropyRecord(unsigned char record[kEntropyRecordSize]);
+
+// Writes one little-endian field of the record.
+inline void PutEntropyField(unsigned char* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
 
 // FIPS 180-2 SHA-256; false when the hash service fails.
 bool Sha256(const unsigned char* data, std::size_t size, unsigned char digest[32]);
