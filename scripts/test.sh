@@ -15,7 +15,7 @@ build_config win64
 (cd build/fuzz && ctest --output-on-failure -j"$(nproc)")
 
 # Windows tests draw on a private X server, never on the user's display.
-export DISPLAY=:87 TESS_OWN_XVFB=1
+export DISPLAY="${TESS_TEST_DISPLAY:-:87}" TESS_OWN_XVFB=1
 source scripts/wine-session.sh
 trap wine_session_end EXIT
 wine_session_begin
