@@ -10,12 +10,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ContainerMarker.h"
 #include "PathBuffer.h"
 
 class CPayloadFile {
  public:
-  static constexpr char kMarker[] = "!$be7847d6f53$!";
-  static constexpr std::size_t kMarkerLength = sizeof(kMarker) - 1;
+  static constexpr const char* kMarker = kContainerMarker;
+  static constexpr std::size_t kMarkerLength = kContainerMarkerLength;
   static constexpr std::size_t kTrailerLength = 4 + kMarkerLength;
   // Largest fields the reading side has room for.
   static constexpr std::uint32_t kMaxNameLength = kMaxPathLength;

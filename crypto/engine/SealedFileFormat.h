@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ContainerMarker.h"
+
 namespace SealedFile {
 
 inline constexpr char kMagic[] = "$be7847d6f53$";
@@ -27,10 +29,6 @@ inline constexpr std::size_t kHeaderSize = kDigestOffset + kDigestLength;
 // Plaintext bytes per key stream. A format constant: every reader and writer
 // must use it, whatever memory they have.
 inline constexpr std::size_t kChunkSize = 10'240'000;
-
-// The trailer test of the payload container (its last 15 bytes).
-inline constexpr char kContainerMarker[] = "!$be7847d6f53$!";
-inline constexpr std::size_t kContainerMarkerLength = sizeof(kContainerMarker) - 1;
 
 }  // namespace SealedFile
 

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   const std::size_t headSize = size < SealedFile::kHeaderSize ? size : SealedFile::kHeaderSize;
-  const std::size_t tailSize = size < SealedFile::kContainerMarkerLength ? size : SealedFile::kContainerMarkerLength;
+  const std::size_t tailSize = size < kContainerMarkerLength ? size : kContainerMarkerLength;
   ClassifyContents(size, input.data(), headSize, input.data() + size - tailSize, tailSize);
   return 0;
 }
