@@ -79,7 +79,7 @@ CUnsealJob::End CUnsealJob::Unseal(const std::string& workFolder, const std::str
     return End::Failed;
   m_fileCount = fileCount;
 
-  CCipherFileEngine engine(&m_user, CCipherFileEngine::ModeDecrypt, 0x30007, CCipherFileEngine::OverwriteAll);
+  CCipherFileEngine engine(&m_user, CCipherFileEngine::ModeDecrypt, CCipherFileEngine::AllowAll, CCipherFileEngine::OverwriteAll);
   char check[33] = {};
   engine.ComputePasswordCheck(check, 32, salt, sizeof salt, m_password.c_str());
   if (std::strncmp(check, storedCheck, 32) != 0) {

@@ -104,7 +104,9 @@ int main(int argc, char** argv) {
   settings.transformThreads = threads >= 0 ? static_cast<unsigned>(threads) : DefaultTransformThreads();
   const double copy1 = TimeCopy(source, root + "copy1.bin");
 
-  CCipherFileEngine sealer(nullptr, CCipherFileEngine::ModeEncrypt, 0x10007, CCipherFileEngine::OverwriteAll);
+  // No user: nothing is asked or shown, so no texts are needed.
+  CCipherFileEngine sealer(nullptr, EngineTexts(), CCipherFileEngine::ModeEncrypt, CCipherFileEngine::AllowEncrypt,
+                           CCipherFileEngine::OverwriteAll);
   sealer.SetChunkLoopSettings(settings);
   auto start = std::chrono::steady_clock::now();
   const bool sealed = sealer.LoadCompanyKeyMaterialFrom(keys) && sealer.ProcessFile(source, sealedFolder);
@@ -114,7 +116,8 @@ int main(int argc, char** argv) {
   // and after it, made with the disk and its cache in much the same state.
   const double copy2 = TimeCopy(source, root + "copy2.bin");
 
-  CCipherFileEngine opener(nullptr, CCipherFileEngine::ModeDecrypt, 0x20007, CCipherFileEngine::OverwriteAll);
+  CCipherFileEngine opener(nullptr, EngineTexts(), CCipherFileEngine::ModeDecrypt, CCipherFileEngine::AllowDecrypt,
+                           CCipherFileEngine::OverwriteAll);
   opener.SetChunkLoopSettings(settings);
   start = std::chrono::steady_clock::now();
   const bool opened = opener.LoadCompanyKeyMaterialFrom(keys) && opener.ProcessFile(sealedFolder + "data.bin", openedFolder);

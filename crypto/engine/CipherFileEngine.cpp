@@ -15,7 +15,6 @@
 #ifndef TESS_ENGINE_UNSEALER
 #include "CompanyKeyMaterial.h"
 #include "X931RNG.h"
-#include "sealdesk/resource.h"
 #endif
 
 namespace {
@@ -103,13 +102,21 @@ CCipherFileEngine::EngineStatus StatusFor(ChunkLoopResult result) {
 
 }  // namespace
 
-CCipherFileEngine::CCipherFileEngine(IJobUser* user, int mode, int allowedMask, int policy)
-    : m_user(user), m_mode(mode), m_allowedMask(allowedMask), m_policy(static_cast<OverwritePolicy>(policy)) {
 #ifdef TESS_ENGINE_UNSEALER
-  m_policy = OverwriteAll;  // Unsealer never asks
-#endif
+CCipherFileEngine::CCipherFileEngine(IJobUser* user, int mode, int allowedMask, int /*policy*/)
+    : m_user(user), m_mode(mode), m_allowedMask(allowedMask), m_policy(OverwriteAll) {  // Unsealer never asks
   m_loopSettings.transformThreads = DefaultTransformThreads();
 }
+#else
+CCipherFileEngine::CCipherFileEngine(IJobUser* user, const EngineTexts& texts, int mode, int allowedMask, int policy)
+    : m_user(user),
+      m_mode(mode),
+      m_allowedMask(allowedMask),
+      m_policy(static_cast<OverwritePolicy>(policy)),
+      m_texts(texts) {
+  m_loopSettings.transformThreads = DefaultTransformThreads();
+}
+#endif
 
 CCipherFileEngine::~CCipherFileEngine() {
 #ifdef TESS_ENGINE_UNSEALER
@@ -162,7 +169,7 @@ int CCipherFileEngine::ProcessFile(const std::string& source, const std::string&
   const int selector = kind | m_mode;
   if ((selector & ~m_allowedMask) != 0) return Fail(KindNotAllowed);
 #ifndef TESS_ENGINE_UNSEALER
-  if (m_runMode == 2) return EncryptToFolder(source, folder, salt, saltLength, password);
+  if (m_runMode == SealMode::SelfDecrypt) return EncryptToFolder(source, folder, salt, saltLength, password);
 #endif
   switch (selector) {
 #ifndef TESS_ENGINE_UNSEALER
@@ -279,11 +286,11 @@ int CCipherFileEngine::PlaceResult(const std::string& file, const std::string& f
   if (m_policy == SkipAll) return 1;
 #ifndef TESS_ENGINE_UNSEALER
   if (m_policy == Ask) {
-    if (!AskUser(IDS_OVERWRITE_QUESTION, IDS_OVERWRITE_CAPTION, destination.c_str())) {
-      if (AskUser(IDS_SKIP_ALL_QUESTION, IDS_SKIP_ALL_CAPTION, nullptr)) m_policy = SkipAll;
+    if (!AskUser(m_texts.overwriteQuestion, m_texts.overwriteCaption, destination.c_str())) {
+      if (AskUser(m_texts.skipAllQuestion, m_texts.skipAllCaption, nullptr)) m_policy = SkipAll;
       return 1;  // this file skipped
     }
-    if (AskUser(IDS_OVERWRITE_ALL_QUESTION, IDS_OVERWRITE_ALL_CAPTION, nullptr)) m_policy = OverwriteAll;
+    if (AskUser(m_texts.overwriteAllQuestion, m_texts.overwriteAllCaption, nullptr)) m_policy = OverwriteAll;
   }
 #endif
   return Place(file, folder, destination, movable) ? 1 : Fail(OverwriteFailed);
@@ -341,28 +348,28 @@ int CCipherFileEngine::GenerateRandomBytes(std::vector<unsigned char>& bytes, st
   return Fail(KeyFailed);
 }
 
-unsigned CCipherFileEngine::StatusMessageId(int status) {
+unsigned CCipherFileEngine::StatusMessageId(int status) const {
   switch (status) {
     case KindNotAllowed:
-      return IDS_KIND_NOT_ALLOWED;
+      return m_texts.kindNotAllowed;
     case OpenFailed:
-      return IDS_OPEN_FAILED;
+      return m_texts.openFailed;
     case WriteFailed:
-      return IDS_WRITE_FAILED;
+      return m_texts.writeFailed;
     case KeyFailed:
-      return IDS_KEY_FAILED;
+      return m_texts.keyFailed;
     case WrongKey:
-      return IDS_WRONG_KEY;
+      return m_texts.wrongKey;
     case CopyFailed:
-      return IDS_COPY_FAILED;
+      return m_texts.copyFailed;
     case OverwriteFailed:
-      return IDS_OVERWRITE_FAILED;
+      return m_texts.overwriteFailed;
     default:
-      return IDS_UNKNOWN_ERROR;
+      return m_texts.unknownStatus;
   }
 }
 
 void CCipherFileEngine::ReportStatus(int status) {
-  if (m_user != nullptr) m_user->ShowMessage(StatusMessageId(status), IDS_CAPTION);
+  if (m_user != nullptr) m_user->ShowMessage(StatusMessageId(status), m_texts.productCaption);
 }
 #endif

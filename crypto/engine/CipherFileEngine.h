@@ -7,13 +7,14 @@
 // engine: it opens with the password key given to SetPasswordKey, never seals,
 // never asks, skips the sealed header unread, and names its work file after the
 // process. Otherwise it is Sealdesk's: it seals and opens with the company key
-// of the key files (or, in run mode 2, seals with a password key), compares the
-// sealed header's key digest, keeps the last failure as a status and reports
-// it through the job's user.
+// of the key files (or, in run mode SelfDecrypt, seals with a password key),
+// compares the sealed header's key digest, keeps the last failure as a status
+// and reports it through the job's user.
 //
 // ProcessFile runs a file to its end: no progress and no cancel test inside;
 // callers do both between files. The engine talks to the user only through the
-// IJobUser it was given (none: questions are answered No, messages dropped).
+// IJobUser it was given (none: questions are answered No, messages dropped),
+// with the string-table ids of the EngineTexts its program gave it.
 #pragma once
 
 #include <cstddef>
@@ -23,13 +24,26 @@
 
 #include "ChunkLoop.h"
 #include "DiskObject.h"
+#include "EngineTexts.h"
 #include "JobUser.h"
+#include "SealMode.h"
 #include "SealedFileFormat.h"
 
 class CCipherFileEngine : public CDiskObject {
  public:
   static constexpr int ModeEncrypt = 0x10000;
   static constexpr int ModeDecrypt = 0x20000;
+
+  // Allowed masks: the mode bits and FileKind bits an engine accepts.
+  static constexpr int AllKinds = Plain | Sealed | SelfDecrypting;
+  // Sealdesk's encrypt modes and its self-decrypting creation.
+  static constexpr int AllowEncrypt = ModeEncrypt | AllKinds;
+  // Sealdesk's decrypt mode, with and without the right to copy plaintext
+  // files (without it, a plain file stops the job).
+  static constexpr int AllowDecrypt = ModeDecrypt | AllKinds;
+  static constexpr int AllowDecryptWithoutPlain = ModeDecrypt | Sealed | SelfDecrypting;
+  // Both modes: Unsealer's unseal job, and Sealdesk's file lists (which only classify).
+  static constexpr int AllowAll = ModeEncrypt | ModeDecrypt | AllKinds;
 
   enum OverwritePolicy : int { Ask = 0, OverwriteAll = 1, SkipAll = 2 };
 
@@ -44,8 +58,13 @@ class CCipherFileEngine : public CDiskObject {
     OverwriteFailed = 7,  // placing a result over an existing file fails
   };
 
-  // `allowedMask`: the mode bits and FileKind bits accepted.
+  // `allowedMask`: the mode bits and FileKind bits accepted (one of the Allow masks).
+#ifdef TESS_ENGINE_UNSEALER
   CCipherFileEngine(IJobUser* user, int mode, int allowedMask, int policy);
+#else
+  // `texts`: what the engine shows, from the string table of the program that runs it.
+  CCipherFileEngine(IJobUser* user, const EngineTexts& texts, int mode, int allowedMask, int policy);
+#endif
   ~CCipherFileEngine() override;
   CCipherFileEngine(const CCipherFileEngine&) = delete;
   CCipherFileEngine& operator=(const CCipherFileEngine&) = delete;
@@ -62,7 +81,7 @@ class CCipherFileEngine : public CDiskObject {
   int SetPasswordKey(const unsigned char* salt, std::size_t saltLength, const char* password);
 #else
   // Seals, opens or copies `source` into `folder` under its own name. Salt and
-  // password are used in run mode 2 only. 1 when done (or skipped by the
+  // password are used in run mode SelfDecrypt only. 1 when done (or skipped by the
   // policy), 0 on failure with the status set.
   int ProcessFile(const std::string& source, const std::string& folder, const unsigned char* salt = nullptr,
                   std::size_t saltLength = 0, const char* password = nullptr);
@@ -72,11 +91,11 @@ class CCipherFileEngine : public CDiskObject {
   int LoadCompanyKeyMaterialFrom(const std::string& folder);
   // `count` random bytes from the X9.31 generator; 0 with KeyFailed on failure.
   int GenerateRandomBytes(std::vector<unsigned char>& bytes, std::size_t count);
-  void SetRunMode(int runMode) { m_runMode = runMode; }
+  void SetRunMode(SealMode runMode) { m_runMode = runMode; }
   // One OK message with the status's text and the product name as caption.
   void ReportStatus(int status);
   // The string-table id ReportStatus shows for `status`.
-  static unsigned StatusMessageId(int status);
+  unsigned StatusMessageId(int status) const;
 
   const std::vector<unsigned char>& EncryptedCompanyKey() const { return m_encryptedCompanyKey; }
   const std::string& CompanyPrivateKey() const { return m_companyPrivateKey; }
@@ -125,7 +144,8 @@ class CCipherFileEngine : public CDiskObject {
 #ifdef TESS_ENGINE_UNSEALER
   std::vector<unsigned char> m_key;
 #else
-  int m_runMode = 0;
+  EngineTexts m_texts;
+  SealMode m_runMode = SealMode::Encrypt;
   std::vector<unsigned char> m_encryptedCompanyKey;
   std::string m_companyPrivateKey;
 #endif

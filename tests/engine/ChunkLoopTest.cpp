@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Z4Uzezov.h"
+#include "ChunkByChunk.h"
 
 namespace {
 
@@ -78,24 +78,6 @@ struct KeyCounter {
   }
 };
 
-// The outside view: each chunk through its own Z4Uzezov, one call per chunk.
-Bytes ChunkByChunk(ChunkDirection direction, const Bytes& in, std::size_t chunkSize) {
-  Bytes out;
-  for (std::size_t start = 0, chunk = 0; start < in.size(); start += chunkSize, ++chunk) {
-    const Bytes part(in.begin() + start, in.begin() + std::min(in.size(), start + chunkSize));
-    const Bytes key = KeyCounter::KeyFor(chunk);
-    Z4UD::Z4Uzezov cipher(128, key);
-    cipher.createKeyStream();
-    Bytes result;
-    if (direction == ChunkDirection::Encrypt)
-      cipher.encryptStream(result, part);
-    else
-      cipher.decryptStream(result, part);
-    out.insert(out.end(), result.begin(), result.end());
-  }
-  return out;
-}
-
 Bytes RunLoop(ChunkDirection direction, const Bytes& in, const ChunkLoopSettings& settings,
               std::size_t readPiece = SIZE_MAX) {
   MemorySource source(in, readPiece);
@@ -129,7 +111,7 @@ TEST(ChunkLoop, EveryWayOfRunningGivesTheChunkByChunkBytes) {
   for (const std::size_t size : {std::size_t{0}, std::size_t{1}, kChunk - 1, kChunk, kChunk + 1, 2 * kChunk + 5,
                                  17 * kChunk + 333}) {
     const Bytes plain = RandomBytes(size, static_cast<unsigned>(size));
-    const Bytes sealed = ChunkByChunk(ChunkDirection::Encrypt, plain, kChunk);
+    const Bytes sealed = ChunkByChunk(ChunkDirection::Encrypt, plain, kChunk, KeyCounter::KeyFor);
     for (const auto& way : ways) {
       for (const std::size_t piece : {SIZE_MAX, std::size_t{777}}) {
         EXPECT_EQ(RunLoop(ChunkDirection::Encrypt, plain, way.settings, piece), sealed) << way.what << ", " << size << " bytes";
@@ -141,7 +123,7 @@ TEST(ChunkLoop, EveryWayOfRunningGivesTheChunkByChunkBytes) {
 
 TEST(ChunkLoop, FullSizeChunksMatchTheCipherAndDependOnTheChunkSize) {
   const Bytes plain = RandomBytes(2 * SealedFile::kChunkSize + 5, 7);
-  const Bytes sealed = ChunkByChunk(ChunkDirection::Encrypt, plain, SealedFile::kChunkSize);
+  const Bytes sealed = ChunkByChunk(ChunkDirection::Encrypt, plain, SealedFile::kChunkSize, KeyCounter::KeyFor);
   EXPECT_EQ(RunLoop(ChunkDirection::Encrypt, plain, Settings(SealedFile::kChunkSize, DefaultTransformThreads())), sealed);
   EXPECT_EQ(RunLoop(ChunkDirection::Encrypt, plain, Settings(SealedFile::kChunkSize, 0, kFallbackBufferSize)), sealed);
   EXPECT_EQ(RunLoop(ChunkDirection::Decrypt, sealed, Settings(SealedFile::kChunkSize, 2)), plain);
@@ -156,7 +138,7 @@ TEST(ChunkLoop, FullSizeChunksMatchTheCipherAndDependOnTheChunkSize) {
 TEST(ChunkLoop, StopsAtTheFirstFailureInChunkOrder) {
   constexpr std::size_t kChunk = 4096;
   const Bytes plain = RandomBytes(10 * kChunk + 100, 3);
-  const Bytes sealed = ChunkByChunk(ChunkDirection::Encrypt, plain, kChunk);
+  const Bytes sealed = ChunkByChunk(ChunkDirection::Encrypt, plain, kChunk, KeyCounter::KeyFor);
   const struct {
     const char* what;
     std::size_t readFailAt, keyFailAt, badKeyAt, writeLimit;
@@ -198,7 +180,7 @@ TEST(ChunkTransform, OneChunkEqualsOneCipherCallInPlaceOrNot) {
   for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1000},
                               std::size_t{(1 << 20) + 3}}) {
     const Bytes plain = RandomBytes(n, 11);
-    const Bytes expected = ChunkByChunk(ChunkDirection::Encrypt, plain, n == 0 ? 1 : n);
+    const Bytes expected = ChunkByChunk(ChunkDirection::Encrypt, plain, n == 0 ? 1 : n, KeyCounter::KeyFor);
     Bytes out(n);
     EXPECT_EQ(EncryptChunk(plain.data(), out.data(), n, key), static_cast<std::int64_t>(n));
     EXPECT_EQ(out, expected) << n;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "PasswordKnownAnswer.h"
 #include "WorkFilePath.h"
 
 namespace {
@@ -46,17 +47,15 @@ TEST(Md5Hex, RefusesTooSmallAnOutput) {
 }
 
 TEST(PasswordKey, CheckAndKeyFollowTheDigestChain) {
-  unsigned char salt[16];
-  for (int i = 0; i < 16; ++i) salt[i] = static_cast<unsigned char>(i);
-  // hashlib: md5(salt + b"secret"), then md5 of the hex text twice more.
+  using namespace known_answer;
   char check[33] = {};
-  ASSERT_TRUE(ComputePasswordCheck(check, 32, salt, 16, "secret"));
-  EXPECT_STREQ(check, "915ea41938515a667492f89759329f2f");
+  ASSERT_TRUE(ComputePasswordCheck(check, 32, kSalt, sizeof kSalt, kPassword));
+  EXPECT_STREQ(check, kPasswordCheck);
   std::vector<unsigned char> key;
-  ASSERT_TRUE(DerivePasswordKey(salt, 16, "secret", key));
-  EXPECT_EQ(std::string(key.begin(), key.end()), "995ef8f99bd580fba1bdb041c117316c");
+  ASSERT_TRUE(DerivePasswordKey(kSalt, sizeof kSalt, kPassword, key));
+  EXPECT_EQ(std::string(key.begin(), key.end()), kPasswordKey);
   // A code page 932 password is digested as its bytes ("パス" = 83 70 83 58).
-  ASSERT_TRUE(ComputePasswordCheck(check, 32, salt, 16, "\x83\x70\x83\x58"));
+  ASSERT_TRUE(ComputePasswordCheck(check, 32, kSalt, sizeof kSalt, "\x83\x70\x83\x58"));
   EXPECT_STREQ(check, "92be185915c2217114526b9d528aed93");
 }
 

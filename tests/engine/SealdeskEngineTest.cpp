@@ -7,22 +7,26 @@
 #include <cstring>
 #include <memory>
 
+#include "ChunkByChunk.h"
 #include "CipherFileEngine.h"
 #include "CompanyKeyMaterial.h"
 #include "EngineTestSupport.h"
 #include "PasswordKey.h"
-#include "Z4Uzezov.h"
-#include "sealdesk/resource.h"
+#include "PasswordKnownAnswer.h"
+#include "SealdeskEngineTexts.h"
 
 namespace {
 
 constexpr int kEncrypt = CCipherFileEngine::ModeEncrypt;
 constexpr int kDecrypt = CCipherFileEngine::ModeDecrypt;
+constexpr int kAllowEncrypt = CCipherFileEngine::AllowEncrypt;
+constexpr int kAllowDecrypt = CCipherFileEngine::AllowDecrypt;
+constexpr int kAllowDecryptWithoutPlain = CCipherFileEngine::AllowDecryptWithoutPlain;
 
 class SealdeskEngine : public ::testing::Test {
  protected:
   std::unique_ptr<CCipherFileEngine> Engine(int mode, int mask, int policy, const std::string& keys = "main") {
-    auto engine = std::make_unique<CCipherFileEngine>(&user, mode, mask, policy);
+    auto engine = std::make_unique<CCipherFileEngine>(&user, kSealdeskEngineTexts, mode, mask, policy);
     EXPECT_EQ(engine->LoadCompanyKeyMaterialFrom(KeyFixture(keys)), 1) << keys;
     return engine;
   }
@@ -30,7 +34,7 @@ class SealdeskEngine : public ::testing::Test {
   // Seals `content` as src\name with the main key files; returns the sealed bytes.
   Bytes Seal(const std::string& name, const Bytes& content, const std::string& keys = "main") {
     WriteAll(scratch.Src(name), content);
-    auto engine = Engine(kEncrypt, 0x10007, CCipherFileEngine::OverwriteAll, keys);
+    auto engine = Engine(kEncrypt, kAllowEncrypt, CCipherFileEngine::OverwriteAll, keys);
     EXPECT_EQ(engine->ProcessFile(scratch.Src(name), scratch.Dst()), 1);
     EXPECT_EQ(ReadAll(scratch.Src(name)), content) << "the source is never changed";
     Bytes sealed = ReadAll(scratch.Dst(name));
@@ -63,7 +67,7 @@ TEST_F(SealdeskEngine, SealsAndOpensEverySizeBackToTheSource) {
     const Bytes sealed = Seal("data.bin", plain);
     ASSERT_EQ(sealed.size(), 45 + size);
     WriteAll(scratch.Src("sealed.bin"), sealed);
-    auto engine = Engine(kDecrypt, 0x20007, CCipherFileEngine::Ask);
+    auto engine = Engine(kDecrypt, kAllowDecrypt, CCipherFileEngine::Ask);
     ASSERT_EQ(engine->ProcessFile(scratch.Src("sealed.bin"), scratch.Dst()), 1);
     EXPECT_EQ(ReadAll(scratch.Dst("sealed.bin")), plain);
     EXPECT_EQ(ReadAll(scratch.Src("sealed.bin")), sealed);
@@ -76,16 +80,7 @@ TEST_F(SealdeskEngine, SealsAndOpensEverySizeBackToTheSource) {
 // The body chunk by chunk through the cipher API, with the key openssl encrypted.
 Bytes OpenChunkByChunk(const Bytes& sealed, std::size_t chunkSize) {
   const Bytes key = ReadAll(KeyFixture("main") + "company16.bin");
-  Bytes plain;
-  for (std::size_t start = 45; start < sealed.size(); start += chunkSize) {
-    const Bytes part(sealed.begin() + start, sealed.begin() + std::min(sealed.size(), start + chunkSize));
-    Z4UD::Z4Uzezov cipher(128, key);
-    cipher.createKeyStream();
-    Bytes out;
-    cipher.decryptStream(out, part);
-    plain.insert(plain.end(), out.begin(), out.end());
-  }
-  return plain;
+  return ChunkByChunk(ChunkDirection::Decrypt, Bytes(sealed.begin() + 45, sealed.end()), chunkSize, key);
 }
 
 TEST_F(SealdeskEngine, MultiChunkFilesAreChunkedAsTheFormatSaysWhateverTheBuffers) {
@@ -97,7 +92,7 @@ TEST_F(SealdeskEngine, MultiChunkFilesAreChunkedAsTheFormatSaysWhateverTheBuffer
 
   // The same bytes from the one-thread loop with the fallback buffers.
   WriteAll(scratch.Src("big.bin"), plain);
-  auto engine = Engine(kEncrypt, 0x10007, CCipherFileEngine::OverwriteAll);
+  auto engine = Engine(kEncrypt, kAllowEncrypt, CCipherFileEngine::OverwriteAll);
   ChunkLoopSettings small;
   small.transformThreads = 0;
   small.bufferSize = kFallbackBufferSize;
@@ -107,7 +102,7 @@ TEST_F(SealdeskEngine, MultiChunkFilesAreChunkedAsTheFormatSaysWhateverTheBuffer
 
   // And it opens again through the engine.
   WriteAll(scratch.Src("big.sealed"), sealed);
-  auto opener = Engine(kDecrypt, 0x20007, CCipherFileEngine::OverwriteAll);
+  auto opener = Engine(kDecrypt, kAllowDecrypt, CCipherFileEngine::OverwriteAll);
   ASSERT_EQ(opener->ProcessFile(scratch.Src("big.sealed"), scratch.Dst()), 1);
   EXPECT_TRUE(ReadAll(scratch.Dst("big.sealed")) == plain);
   ExpectNoWorkFile();
@@ -131,18 +126,18 @@ TEST_F(SealdeskEngine, DispatchesOnKindOrModeWithinTheMask) {
     int status;
     Outcome outcome;
   } cases[] = {
-      {kEncrypt, 0x10007, "plain.txt", 1, 0, SealedResult},
-      {kEncrypt, 0x10007, "sealed.txt", 1, 0, Copied},
-      {kEncrypt, 0x10007, "program.exe", 1, 0, Copied},
-      {kDecrypt, 0x20007, "sealed.txt", 1, 0, Opened},
-      {kDecrypt, 0x20007, "plain.txt", 1, 0, Copied},
-      {kDecrypt, 0x20007, "program.exe", 1, 0, Copied},
-      {kDecrypt, 0x20006, "plain.txt", 0, CCipherFileEngine::KindNotAllowed, Nothing},
-      {kDecrypt, 0x20006, "sealed.txt", 1, 0, Opened},
-      {kDecrypt, 0x20006, "program.exe", 1, 0, Copied},
-      {kEncrypt, 0x10005, "sealed.txt", 0, CCipherFileEngine::KindNotAllowed, Nothing},
-      {kEncrypt, 0x20007, "plain.txt", 0, 0, Nothing},  // the mode itself is not allowed
-      {kEncrypt, 0x10007, "missing.txt", 0, CCipherFileEngine::OpenFailed, Nothing},
+      {kEncrypt, kAllowEncrypt, "plain.txt", 1, 0, SealedResult},
+      {kEncrypt, kAllowEncrypt, "sealed.txt", 1, 0, Copied},
+      {kEncrypt, kAllowEncrypt, "program.exe", 1, 0, Copied},
+      {kDecrypt, kAllowDecrypt, "sealed.txt", 1, 0, Opened},
+      {kDecrypt, kAllowDecrypt, "plain.txt", 1, 0, Copied},
+      {kDecrypt, kAllowDecrypt, "program.exe", 1, 0, Copied},
+      {kDecrypt, kAllowDecryptWithoutPlain, "plain.txt", 0, CCipherFileEngine::KindNotAllowed, Nothing},
+      {kDecrypt, kAllowDecryptWithoutPlain, "sealed.txt", 1, 0, Opened},
+      {kDecrypt, kAllowDecryptWithoutPlain, "program.exe", 1, 0, Copied},
+      {kEncrypt, kEncrypt | Plain | SelfDecrypting, "sealed.txt", 0, CCipherFileEngine::KindNotAllowed, Nothing},
+      {kEncrypt, kAllowDecrypt, "plain.txt", 0, 0, Nothing},  // the mode itself is not allowed
+      {kEncrypt, kAllowEncrypt, "missing.txt", 0, CCipherFileEngine::OpenFailed, Nothing},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.mode << "/" << c.mask << " " << c.file);
@@ -175,20 +170,19 @@ TEST_F(SealdeskEngine, DispatchesOnKindOrModeWithinTheMask) {
 TEST_F(SealdeskEngine, PasswordSealedFilesDoNotOpenWithTheCompanyKey) {
   const Bytes plain = Text("the contents of a cabinet, more or less");
   WriteAll(scratch.Src("pack.CAB"), plain);
-  auto sealer = Engine(kEncrypt, 0x10007, CCipherFileEngine::OverwriteAll);
-  sealer->SetRunMode(2);
-  const unsigned char salt[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-  ASSERT_EQ(sealer->ProcessFile(scratch.Src("pack.CAB"), scratch.Src(), salt, 16, "secret"), 1);
+  using namespace known_answer;
+  auto sealer = Engine(kEncrypt, kAllowEncrypt, CCipherFileEngine::OverwriteAll);
+  sealer->SetRunMode(SealMode::SelfDecrypt);
+  ASSERT_EQ(sealer->ProcessFile(scratch.Src("pack.CAB"), scratch.Src(), kSalt, sizeof kSalt, kPassword), 1);
   const Bytes sealed = ReadAll(scratch.Src("pack.CAB"));
   ASSERT_EQ(sealed.size(), plain.size() + 45);
   // Its digest is that of the password key, not of the company key.
-  std::vector<unsigned char> key;
-  ASSERT_TRUE(DerivePasswordKey(salt, 16, "secret", key));
+  const Bytes key = Text(kPasswordKey);
   char digest[33] = {};
   ASSERT_EQ(Md5Hex(digest, 32, key.data(), key.size()), 0);
   EXPECT_EQ(std::string(sealed.begin() + 13, sealed.begin() + 45), digest);
 
-  auto opener = Engine(kDecrypt, 0x20007, CCipherFileEngine::Ask);
+  auto opener = Engine(kDecrypt, kAllowDecrypt, CCipherFileEngine::Ask);
   EXPECT_EQ(opener->ProcessFile(scratch.Src("pack.CAB"), scratch.Dst()), 0);
   EXPECT_EQ(opener->GetStatus(), CCipherFileEngine::WrongKey);
   EXPECT_FALSE(FileExists(scratch.Dst("pack.CAB")));
@@ -196,33 +190,26 @@ TEST_F(SealdeskEngine, PasswordSealedFilesDoNotOpenWithTheCompanyKey) {
 }
 
 // The password key seals every chunk of a large file, not only the first: the
-// body against the cipher API chunk by chunk with the derived 256-bit key.
+// body against the cipher API chunk by chunk with the known 256-bit key.
 TEST_F(SealdeskEngine, PasswordSealingUsesThePasswordKeyForEveryChunk) {
+  using namespace known_answer;
   const Bytes plain = RandomBytes(2 * SealedFile::kChunkSize + 5, 43);
   WriteAll(scratch.Src("pack.CAB"), plain);
-  const unsigned char salt[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
-  auto sealer = Engine(kEncrypt, 0x10007, CCipherFileEngine::OverwriteAll);
-  sealer->SetRunMode(2);
-  ASSERT_EQ(sealer->ProcessFile(scratch.Src("pack.CAB"), scratch.Dst(), salt, 16, "secret"), 1);
+  auto sealer = Engine(kEncrypt, kAllowEncrypt, CCipherFileEngine::OverwriteAll);
+  sealer->SetRunMode(SealMode::SelfDecrypt);
+  ASSERT_EQ(sealer->ProcessFile(scratch.Src("pack.CAB"), scratch.Dst(), kSalt, sizeof kSalt, kPassword), 1);
   const Bytes sealed = ReadAll(scratch.Dst("pack.CAB"));
   ASSERT_EQ(sealed.size(), 45 + plain.size());
-  std::vector<unsigned char> key;
-  ASSERT_TRUE(DerivePasswordKey(salt, 16, "secret", key));
-  ASSERT_EQ(key.size(), 32u);
-  Bytes opened;
-  for (std::size_t start = 45; start < sealed.size(); start += SealedFile::kChunkSize) {
-    const Bytes part(sealed.begin() + start, sealed.begin() + std::min(sealed.size(), start + SealedFile::kChunkSize));
-    Z4UD::Z4Uzezov cipher(256, key);
-    cipher.createKeyStream();
-    Bytes out;
-    cipher.decryptStream(out, part);
-    opened.insert(opened.end(), out.begin(), out.end());
-  }
+  const Bytes key = Text(kPasswordKey);
+  const Bytes opened = ChunkByChunk(ChunkDirection::Decrypt, Bytes(sealed.begin() + 45, sealed.end()),
+                                    SealedFile::kChunkSize, key);
   EXPECT_TRUE(opened == plain);
   ExpectNoWorkFile();
 }
 
 TEST_F(SealdeskEngine, OverwriteQuestionsFollowTheAnswers) {
+  constexpr unsigned kOverwrite = IDS_OVERWRITE_QUESTION, kAll = IDS_OVERWRITE_ALL_QUESTION,
+                     kSkip = IDS_SKIP_ALL_QUESTION;
   const Bytes fresh = Text("fresh contents");
   const Bytes old = Text("old");
   const struct {
@@ -232,11 +219,12 @@ TEST_F(SealdeskEngine, OverwriteQuestionsFollowTheAnswers) {
     bool firstOverwritten, secondOverwritten;
     CCipherFileEngine::OverwritePolicy policy;
   } cases[] = {
-      {"Yes-Yes", {true, true}, {118, 119}, true, true, CCipherFileEngine::OverwriteAll},
-      {"Yes-No", {true, false, true, false}, {118, 119, 118, 119}, true, true, CCipherFileEngine::Ask},
-      {"No-Yes", {false, true}, {118, 120}, false, false, CCipherFileEngine::SkipAll},
-      {"No-No", {false, false, false, false}, {118, 120, 118, 120}, false, false, CCipherFileEngine::Ask},
-      {"Yes-No then No-Yes", {true, false, false, true}, {118, 119, 118, 120}, true, false,
+      {"Yes-Yes", {true, true}, {kOverwrite, kAll}, true, true, CCipherFileEngine::OverwriteAll},
+      {"Yes-No", {true, false, true, false}, {kOverwrite, kAll, kOverwrite, kAll}, true, true, CCipherFileEngine::Ask},
+      {"No-Yes", {false, true}, {kOverwrite, kSkip}, false, false, CCipherFileEngine::SkipAll},
+      {"No-No", {false, false, false, false}, {kOverwrite, kSkip, kOverwrite, kSkip}, false, false,
+       CCipherFileEngine::Ask},
+      {"Yes-No then No-Yes", {true, false, false, true}, {kOverwrite, kAll, kOverwrite, kSkip}, true, false,
        CCipherFileEngine::SkipAll},
   };
   for (const bool sealing : {false, true}) {
@@ -248,8 +236,8 @@ TEST_F(SealdeskEngine, OverwriteQuestionsFollowTheAnswers) {
         WriteAll(scratch.Src(name), fresh);
         WriteAll(scratch.Dst(name), old);
       }
-      auto engine = sealing ? Engine(kEncrypt, 0x10007, CCipherFileEngine::Ask)
-                            : Engine(kDecrypt, 0x20007, CCipherFileEngine::Ask);
+      auto engine = sealing ? Engine(kEncrypt, kAllowEncrypt, CCipherFileEngine::Ask)
+                            : Engine(kDecrypt, kAllowDecrypt, CCipherFileEngine::Ask);
       EXPECT_EQ(engine->ProcessFile(scratch.Src("a.txt"), scratch.Dst()), 1);
       EXPECT_EQ(engine->ProcessFile(scratch.Src("b.txt"), scratch.Dst()), 1);
       EXPECT_EQ(engine->GetOverwritePolicy(), c.policy);
@@ -260,9 +248,11 @@ TEST_F(SealdeskEngine, OverwriteQuestionsFollowTheAnswers) {
         const auto& event = user.events[i];
         EXPECT_TRUE(event.question);
         EXPECT_EQ(event.textId, c.questions[i]);
-        EXPECT_EQ(event.captionId, event.textId == 118 ? 102u : event.textId == 119 ? 103u : 104u);
+        EXPECT_EQ(event.captionId, event.textId == kOverwrite ? IDS_OVERWRITE_CAPTION
+                                   : event.textId == kAll     ? IDS_OVERWRITE_ALL_CAPTION
+                                                              : IDS_SKIP_ALL_CAPTION);
         const std::string name = i < 2 ? "a.txt" : "b.txt";
-        EXPECT_EQ(event.suffix, event.textId == 118 ? scratch.Dst(name) : "");
+        EXPECT_EQ(event.suffix, event.textId == kOverwrite ? scratch.Dst(name) : "");
       }
       for (const auto& [name, overwritten] : {std::pair{"a.txt", c.firstOverwritten}, std::pair{"b.txt", c.secondOverwritten}}) {
         const Bytes result = ReadAll(scratch.Dst(name));
@@ -282,7 +272,7 @@ TEST_F(SealdeskEngine, PlacingFailuresGiveTheirStatuses) {
   WriteAll(scratch.Src("a.txt"), Text("contents"));
   {
     SCOPED_TRACE("copy onto itself");
-    auto engine = Engine(kDecrypt, 0x20007, CCipherFileEngine::OverwriteAll);
+    auto engine = Engine(kDecrypt, kAllowDecrypt, CCipherFileEngine::OverwriteAll);
     EXPECT_EQ(engine->ProcessFile(scratch.Src("a.txt"), scratch.Src()), 0);
     EXPECT_EQ(engine->GetStatus(), CCipherFileEngine::OverwriteFailed);
     EXPECT_EQ(ReadAll(scratch.Src("a.txt")), Text("contents"));
@@ -293,7 +283,7 @@ TEST_F(SealdeskEngine, PlacingFailuresGiveTheirStatuses) {
     HANDLE holder = CreateFileA(scratch.Dst("a.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    auto engine = Engine(kEncrypt, 0x10007, CCipherFileEngine::OverwriteAll);
+    auto engine = Engine(kEncrypt, kAllowEncrypt, CCipherFileEngine::OverwriteAll);
     EXPECT_EQ(engine->ProcessFile(scratch.Src("a.txt"), scratch.Dst()), 0);
     EXPECT_EQ(engine->GetStatus(), CCipherFileEngine::OverwriteFailed);
     CloseHandle(holder);
@@ -308,7 +298,7 @@ TEST_F(SealdeskEngine, PlacingFailuresGiveTheirStatuses) {
     SCOPED_TRACE("destination folder cannot be made");
     WriteAll(scratch.Root() + "blocker", Text("a file where a folder should go"));
     for (const int mode : {kEncrypt, kDecrypt}) {
-      auto engine = Engine(mode, mode | 7, CCipherFileEngine::Ask);
+      auto engine = Engine(mode, mode | CCipherFileEngine::AllKinds, CCipherFileEngine::Ask);
       EXPECT_EQ(engine->ProcessFile(scratch.Src("a.txt"), scratch.Root() + "blocker\\sub\\"), 0);
       EXPECT_EQ(engine->GetStatus(), CCipherFileEngine::CopyFailed);
       ExpectNoWorkFile();
@@ -325,10 +315,10 @@ TEST_F(SealdeskEngine, KeyFilesDecideWhoOpensWhat) {
       WriteAll(scratch.Root() + installation + name, ReadAll(KeyFixture("main") + name));
   }
   WriteAll(scratch.Src("note.txt"), plain);
-  CCipherFileEngine desk1(&user, kEncrypt, 0x10007, CCipherFileEngine::Ask);
+  CCipherFileEngine desk1(&user, kSealdeskEngineTexts, kEncrypt, kAllowEncrypt, CCipherFileEngine::Ask);
   ASSERT_EQ(desk1.LoadCompanyKeyMaterialFrom(scratch.Root() + "desk1\\"), 1);
   ASSERT_EQ(desk1.ProcessFile(scratch.Src("note.txt"), scratch.Root() + "desk1\\"), 1);
-  CCipherFileEngine desk2(&user, kDecrypt, 0x20007, CCipherFileEngine::Ask);
+  CCipherFileEngine desk2(&user, kSealdeskEngineTexts, kDecrypt, kAllowDecrypt, CCipherFileEngine::Ask);
   ASSERT_EQ(desk2.LoadCompanyKeyMaterialFrom(scratch.Root() + "desk2\\"), 1);
   ASSERT_EQ(desk2.ProcessFile(scratch.Root() + "desk1\\note.txt", scratch.Dst()), 1);
   EXPECT_EQ(ReadAll(scratch.Dst("note.txt")), plain);
@@ -337,7 +327,7 @@ TEST_F(SealdeskEngine, KeyFilesDecideWhoOpensWhat) {
   // Changed key files: the earlier sealed file fails with WrongKey, unwritten.
   for (const char* name : {kEncryptedKeyFileName, kPrivateKeyFileName})
     WriteAll(scratch.Root() + "desk2\\" + name, ReadAll(KeyFixture("other") + name));
-  CCipherFileEngine changed(&user, kDecrypt, 0x20007, CCipherFileEngine::Ask);
+  CCipherFileEngine changed(&user, kSealdeskEngineTexts, kDecrypt, kAllowDecrypt, CCipherFileEngine::Ask);
   ASSERT_EQ(changed.LoadCompanyKeyMaterialFrom(scratch.Root() + "desk2\\"), 1);
   EXPECT_EQ(changed.ProcessFile(scratch.Root() + "desk1\\note.txt", scratch.Dst()), 0);
   EXPECT_EQ(changed.GetStatus(), CCipherFileEngine::WrongKey);
@@ -352,13 +342,13 @@ TEST_F(SealdeskEngine, UnusableKeyMaterialIsKeyFailedBeforeAnythingIsWritten) {
     CreateDirectoryA((scratch.Root() + "half").c_str(), nullptr);
     WriteAll(scratch.Root() + "half\\" + kPrivateKeyFileName, ReadAll(KeyFixture("main") + kPrivateKeyFileName));
     EXPECT_FALSE(KeyFilesPresentIn(scratch.Root() + "half\\"));
-    CCipherFileEngine engine(&user, kEncrypt, 0x10007, CCipherFileEngine::Ask);
+    CCipherFileEngine engine(&user, kSealdeskEngineTexts, kEncrypt, kAllowEncrypt, CCipherFileEngine::Ask);
     EXPECT_EQ(engine.LoadCompanyKeyMaterialFrom(scratch.Root() + "half\\"), 0);
     EXPECT_EQ(engine.GetStatus(), CCipherFileEngine::KeyFailed);
   }
   {
     SCOPED_TRACE("a private key the library refuses");
-    auto engine = Engine(kEncrypt, 0x10007, CCipherFileEngine::Ask, "broken");
+    auto engine = Engine(kEncrypt, kAllowEncrypt, CCipherFileEngine::Ask, "broken");
     testing::internal::CaptureStdout();
     EXPECT_EQ(engine->ProcessFile(scratch.Src("a.txt"), scratch.Dst()), 0);
     const std::string printed = testing::internal::GetCapturedStdout();
@@ -369,7 +359,7 @@ TEST_F(SealdeskEngine, UnusableKeyMaterialIsKeyFailedBeforeAnythingIsWritten) {
   }
   {
     SCOPED_TRACE("material never loaded");
-    CCipherFileEngine engine(&user, kEncrypt, 0x10007, CCipherFileEngine::Ask);
+    CCipherFileEngine engine(&user, kSealdeskEngineTexts, kEncrypt, kAllowEncrypt, CCipherFileEngine::Ask);
     testing::internal::CaptureStdout();
     EXPECT_EQ(engine.ProcessFile(scratch.Src("a.txt"), scratch.Dst()), 0);
     testing::internal::GetCapturedStdout();
@@ -378,7 +368,7 @@ TEST_F(SealdeskEngine, UnusableKeyMaterialIsKeyFailedBeforeAnythingIsWritten) {
   }
   {
     SCOPED_TRACE("the embedded zero bytes reach the key reader");
-    auto engine = Engine(kEncrypt, 0x10007, CCipherFileEngine::Ask, "zero");
+    auto engine = Engine(kEncrypt, kAllowEncrypt, CCipherFileEngine::Ask, "zero");
     const Bytes file = ReadAll(KeyFixture("zero") + kPrivateKeyFileName);
     EXPECT_EQ(Bytes(engine->CompanyPrivateKey().begin(), engine->CompanyPrivateKey().end()), file);
     EXPECT_EQ(file.back(), 0);
@@ -395,7 +385,7 @@ TEST_F(SealdeskEngine, WorkFileIsThisProcesssAlone) {
   HANDLE holder = CreateFileA(work.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-  auto engine = Engine(kEncrypt, 0x10007, CCipherFileEngine::OverwriteAll);
+  auto engine = Engine(kEncrypt, kAllowEncrypt, CCipherFileEngine::OverwriteAll);
   EXPECT_EQ(engine->ProcessFile(scratch.Src("a.txt"), scratch.Dst()), 0);
   EXPECT_EQ(engine->GetStatus(), CCipherFileEngine::OpenFailed);
   CloseHandle(holder);
@@ -408,25 +398,73 @@ TEST_F(SealdeskEngine, ReportStatusShowsEachStatusMessage) {
   const struct {
     int status;
     unsigned textId;
-  } cases[] = {{1, 129}, {2, 131}, {3, 124}, {4, 132}, {5, 116}, {6, 133}, {7, 128}, {0, 130}, {8, 130}, {-1, 130}};
-  CCipherFileEngine engine(&user, kEncrypt, 0x10007, CCipherFileEngine::Ask);
+  } cases[] = {
+      {CCipherFileEngine::KindNotAllowed, IDS_KIND_NOT_ALLOWED},
+      {CCipherFileEngine::OpenFailed, IDS_OPEN_FAILED},
+      {CCipherFileEngine::WriteFailed, IDS_WRITE_FAILED},
+      {CCipherFileEngine::KeyFailed, IDS_KEY_FAILED},
+      {CCipherFileEngine::WrongKey, IDS_WRONG_KEY},
+      {CCipherFileEngine::CopyFailed, IDS_COPY_FAILED},
+      {CCipherFileEngine::OverwriteFailed, IDS_OVERWRITE_FAILED},
+      {CCipherFileEngine::StatusNone, IDS_UNKNOWN_ERROR},
+      {8, IDS_UNKNOWN_ERROR},
+      {-1, IDS_UNKNOWN_ERROR},
+  };
+  CCipherFileEngine engine(&user, kSealdeskEngineTexts, kEncrypt, kAllowEncrypt, CCipherFileEngine::Ask);
   for (const auto& c : cases) {
     user.events.clear();
     engine.ReportStatus(c.status);
     ASSERT_EQ(user.events.size(), 1u);
     EXPECT_FALSE(user.events[0].question);
     EXPECT_EQ(user.events[0].textId, c.textId) << c.status;
-    EXPECT_EQ(user.events[0].captionId, 117u);
+    EXPECT_EQ(user.events[0].captionId, static_cast<unsigned>(IDS_CAPTION));
   }
 }
 
+// The engine holds no ids of its own: every text it shows comes from the
+// table its program gave it, each from its own field.
+TEST_F(SealdeskEngine, ShowsOnlyTheTextsOfTheTableItWasGiven) {
+  const EngineTexts texts = {.kindNotAllowed = 1001,
+                             .openFailed = 1002,
+                             .writeFailed = 1003,
+                             .keyFailed = 1004,
+                             .wrongKey = 1005,
+                             .copyFailed = 1006,
+                             .overwriteFailed = 1007,
+                             .unknownStatus = 1008,
+                             .productCaption = 1009,
+                             .overwriteQuestion = 1010,
+                             .overwriteCaption = 1011,
+                             .overwriteAllQuestion = 1012,
+                             .overwriteAllCaption = 1013,
+                             .skipAllQuestion = 1014,
+                             .skipAllCaption = 1015};
+  CCipherFileEngine engine(&user, texts, kDecrypt, kAllowDecrypt, CCipherFileEngine::Ask);
+  for (int status = CCipherFileEngine::StatusNone; status <= CCipherFileEngine::OverwriteFailed + 1; ++status)
+    engine.ReportStatus(status);
+  WriteAll(scratch.Src("a.txt"), Text("fresh"));
+  WriteAll(scratch.Dst("a.txt"), Text("old"));
+  user.answers = {true, false, false, true};  // overwrite this one only; then skip all
+  EXPECT_EQ(engine.ProcessFile(scratch.Src("a.txt"), scratch.Dst()), 1);
+  EXPECT_EQ(engine.ProcessFile(scratch.Src("a.txt"), scratch.Dst()), 1);
+
+  const std::vector<std::pair<unsigned, unsigned>> expected = {
+      {1008, 1009}, {1001, 1009}, {1002, 1009}, {1003, 1009}, {1004, 1009}, {1005, 1009}, {1006, 1009},
+      {1007, 1009}, {1008, 1009}, {1010, 1011}, {1012, 1013}, {1010, 1011}, {1014, 1015}};
+  ASSERT_EQ(user.events.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(user.events[i].textId, expected[i].first) << i;
+    EXPECT_EQ(user.events[i].captionId, expected[i].second) << i;
+  }
+  EXPECT_EQ(engine.GetOverwritePolicy(), CCipherFileEngine::SkipAll);
+}
+
 TEST_F(SealdeskEngine, PasswordCheckAndRandomBytes) {
-  CCipherFileEngine engine(&user, kEncrypt, 0x10007, CCipherFileEngine::OverwriteAll);
-  unsigned char salt[16];
-  for (int i = 0; i < 16; ++i) salt[i] = static_cast<unsigned char>(i);
+  CCipherFileEngine engine(&user, kSealdeskEngineTexts, kEncrypt, kAllowEncrypt, CCipherFileEngine::OverwriteAll);
+  using namespace known_answer;
   char check[33] = {};
-  EXPECT_EQ(engine.ComputePasswordCheck(check, 32, salt, 16, "secret"), 1);
-  EXPECT_STREQ(check, "915ea41938515a667492f89759329f2f");  // Python's hashlib
+  EXPECT_EQ(engine.ComputePasswordCheck(check, 32, kSalt, sizeof kSalt, kPassword), 1);
+  EXPECT_STREQ(check, kPasswordCheck);
   std::vector<unsigned char> a, b;
   ASSERT_EQ(engine.GenerateRandomBytes(a, 16), 1);
   ASSERT_EQ(engine.GenerateRandomBytes(b, 16), 1);

@@ -27,8 +27,8 @@
 #include "ConsoleJobUser.h"
 #include "PayloadFile.h"
 #include "Resources.h"
+#include "SealdeskEngineTexts.h"
 #include "StdioFile.h"
-#include "resource.h"
 
 namespace {
 
@@ -171,8 +171,9 @@ int main(int argc, char** argv) {
 
   CConsoleJobUser user;
   const bool sealing = command == "seal";
-  CCipherFileEngine engine(&user, sealing ? CCipherFileEngine::ModeEncrypt : CCipherFileEngine::ModeDecrypt,
-                           sealing ? 0x10007 : 0x20007, policy);
+  CCipherFileEngine engine(&user, kSealdeskEngineTexts,
+                           sealing ? CCipherFileEngine::ModeEncrypt : CCipherFileEngine::ModeDecrypt,
+                           sealing ? CCipherFileEngine::AllowEncrypt : CCipherFileEngine::AllowDecrypt, policy);
   const int loaded = keys.empty() ? engine.LoadCompanyKeyMaterial() : engine.LoadCompanyKeyMaterialFrom(keys);
   if (!loaded) {
     engine.ReportStatus(engine.GetStatus());

@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
   }
 
   unsigned char salt[16] = {};
-  CCipherFileEngine engine(nullptr, CCipherFileEngine::ModeEncrypt, 0x10007, CCipherFileEngine::OverwriteAll);
+  CCipherFileEngine engine(nullptr, EngineTexts(), CCipherFileEngine::ModeEncrypt, CCipherFileEngine::AllowEncrypt,
+                           CCipherFileEngine::OverwriteAll);
   if (const std::string hex = Option(argc, argv, "--salt"); !hex.empty()) {
     if (!ParseSalt(hex, salt)) return Fail("salt must be 32 hexadecimal digits");
   } else {
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
   }
   char check[33] = {};
   if (!engine.ComputePasswordCheck(check, 32, salt, 16, password.c_str())) return Fail("no password check");
-  engine.SetRunMode(2);
+  engine.SetRunMode(SealMode::SelfDecrypt);
   if (!engine.ProcessFile(cabinetPath, workFolder, salt, 16, password.c_str())) {
     DeleteFileA(cabinetPath.c_str());
     return Fail("cannot seal the cabinet (status " + std::to_string(engine.GetStatus()) + ")");
