@@ -9,6 +9,7 @@
 
 #include "MultibytePath.h"
 #include "PathBuffer.h"
+#include "UniqueHandle.h"
 
 namespace {
 
@@ -65,17 +66,6 @@ class CCurrentDirectoryKeeper {
 
  private:
   std::string m_saved;
-};
-
-class CFindHandle {
- public:
-  explicit CFindHandle(HANDLE handle) : m_handle(handle) {}
-  ~CFindHandle() { FindClose(m_handle); }
-  CFindHandle(const CFindHandle&) = delete;
-  CFindHandle& operator=(const CFindHandle&) = delete;
-
- private:
-  HANDLE m_handle;
 };
 
 // Drive ("C:" or empty), folder (up to and with the last backslash) and the
@@ -298,11 +288,9 @@ bool CDiskObject::IsExistingFile(std::string file) {
     return false;
   }
   Qualify(file);
-  const HANDLE handle = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(handle);
-  return true;
+  const CFileHandle handle(CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return handle.IsValid();
 }
 
 bool CDiskObject::IsExistingFolder(std::string folder) {
@@ -327,20 +315,19 @@ int CDiskObject::ListFilesInto(const std::string& filter, std::string folder, st
   Normalize(folder);
   const std::string pattern = folder + filter;
   WIN32_FIND_DATAA found;
-  const HANDLE handle = FindFirstFileA(pattern.c_str(), &found);
-  if (handle == INVALID_HANDLE_VALUE) {
+  const CFindHandle search(FindFirstFileA(pattern.c_str(), &found));
+  if (!search) {
     const DWORD code = GetLastError();
     // An existing folder in which nothing matches is an empty listing, not a failure.
     if (code == ERROR_FILE_NOT_FOUND && IsFolder(folder)) return 1;
     SetSystemError(code, pattern);
     return 0;
   }
-  CFindHandle closer(handle);
   const bool inOrder = IsInOrder(list);
   do {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     InsertInOrder(list, inOrder, fullPath ? folder + found.cFileName : std::string(found.cFileName));
-  } while (FindNextFileA(handle, &found));
+  } while (FindNextFileA(search.Get(), &found));
   return 1;
 }
 
@@ -353,21 +340,20 @@ int CDiskObject::ListFoldersInto(std::string folder, std::vector<std::string>& l
   Normalize(folder);
   const std::string pattern = folder + "*.*";
   WIN32_FIND_DATAA found;
-  const HANDLE handle = FindFirstFileA(pattern.c_str(), &found);
-  if (handle == INVALID_HANDLE_VALUE) {
+  const CFindHandle search(FindFirstFileA(pattern.c_str(), &found));
+  if (!search) {
     const DWORD code = GetLastError();
     // A drive root has no "." entry: an empty one matches nothing.
     if (code == ERROR_FILE_NOT_FOUND && IsFolder(folder)) return 1;
     SetSystemError(code, pattern);
     return 0;
   }
-  CFindHandle closer(handle);
   do {
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || IsDotEntry(found.cFileName)) continue;
     std::string sub = folder + found.cFileName + '\\';
     list.push_back(sub);
     if (!ListFoldersInto(std::move(sub), list)) return 0;
-  } while (FindNextFileA(handle, &found));
+  } while (FindNextFileA(search.Get(), &found));
   return 1;
 }
 
