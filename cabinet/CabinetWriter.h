@@ -13,9 +13,14 @@ struct CabinetWriter;
 // name is longer than 255 bytes or the context cannot be made.
 bool CreateCabinet(const char* path, CabinetWriter** context);
 
-// Adds the file `name` (opened relative to the current folder, stored under the
-// same name) in a folder of its own. On failure the context is released and
-// must not be used again.
+// Adds the file at `sourcePath` (absolute, so that the current folder never
+// matters), stored under `storedName`, in a folder of its own. The stored name
+// is at most 255 bytes, the source path at most 519. On failure the context is
+// released and must not be used again.
+bool AddFileAs(const char* sourcePath, const char* storedName, CabinetWriter* context);
+
+// AddFileAs with the same string as source path and stored name, the source
+// thus opened relative to the current folder.
 bool AddFile(const char* name, CabinetWriter* context);
 
 // Writes the cabinet file and releases the context, also when writing fails.

@@ -63,17 +63,24 @@ std::vector<SourceFile> SampleFiles() {
           {"random", RandomBytes(70000, 5), 0x20}};
 }
 
-// Writes the files into a cabinet in memory and returns its bytes.
-Bytes8 WriteInMemory(const std::vector<SourceFile>& files, unsigned threads, int level = 6) {
+// Writes the files into a cabinet in memory and returns its bytes. With a
+// `sourceFolder` the files lie below it and are added by full path under their
+// names; without, they are added by name.
+Bytes8 WriteInMemory(const std::vector<SourceFile>& files, unsigned threads, int level = 6,
+                     const std::string& sourceFolder = {}) {
   CMemoryCabinetSystem system;
-  for (const auto& f : files) system.Put(f.name, f.data, CabinetFileInfo{0x5A21, 0x6000, f.attributes});
+  for (const auto& f : files) system.Put(sourceFolder + f.name, f.data, CabinetFileInfo{0x5A21, 0x6000, f.attributes});
   CabinetWriterOptions options;
   options.system = &system;
   options.threads = threads;
   options.level = level;
   CabinetWriter* writer = nullptr;
   EXPECT_TRUE(CreateCabinetWith(options, "out\\set", &writer));
-  for (const auto& f : files) EXPECT_TRUE(AddFile(f.name.c_str(), writer)) << f.name;
+  for (const auto& f : files) {
+    const bool added = sourceFolder.empty() ? AddFile(f.name.c_str(), writer)
+                                            : AddFileAs((sourceFolder + f.name).c_str(), f.name.c_str(), writer);
+    EXPECT_TRUE(added) << f.name;
+  }
   EXPECT_TRUE(FinishCabinet(writer));
   EXPECT_TRUE(system.Has("out\\set.cab"));
   // The scratch file is gone.
@@ -151,6 +158,26 @@ TEST(CabinetWriter, EmptyFilesShareANeighbourFolderAndKeepTheirEntries) {
     ASSERT_EQ(ExtractCabinetWith(system, "o\\", "c.cab", nullptr, nullptr), CabinetStatus::Ok);
     for (const auto& f : files) EXPECT_EQ(system.Get("o\\" + f.name), f.data) << f.name;
   }
+}
+
+// Jobs add files by absolute path under a relative stored name: the cabinet is
+// byte for byte the one made from the same files opened by that relative name.
+TEST(CabinetWriter, AddFileAsStoresTheGivenNameWithTheSameBytesAsAddFile) {
+  const auto files = SampleFiles();
+  EXPECT_EQ(WriteInMemory(files, 2, 6, "C:\\source\\\x95\\\\"), WriteInMemory(files, 2));
+
+  CMemoryCabinetSystem system;
+  CabinetWriterOptions options;
+  options.system = &system;
+  const std::string longest = "C:\\" + std::string(516, 'p');  // 519 bytes
+  system.Put(longest, {1});
+  system.Put(longest + "q", {2});
+  CabinetWriter* writer = nullptr;
+  ASSERT_TRUE(CreateCabinetWith(options, "w", &writer));
+  EXPECT_TRUE(AddFileAs(longest.c_str(), "p", writer));
+  EXPECT_FALSE(AddFileAs((longest + "q").c_str(), "q", writer));  // releases the context
+  ASSERT_TRUE(CreateCabinetWith(options, "w", &writer));
+  EXPECT_FALSE(AddFileAs(longest.c_str(), std::string(256, 'n').c_str(), writer));
 }
 
 TEST(CabinetWriter, BytesDoNotDependOnTheNumberOfThreads) {

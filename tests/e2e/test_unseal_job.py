@@ -164,15 +164,25 @@ class UnsealJobTest(unittest.TestCase):
         self.assert_work_folder_empty()
 
     def test_damaged_body_reports_failure_and_leaves_no_plaintext(self):
-        program = self.make_sfx("damaged.exe", "pw", folder=self.sample_source())
+        source = self.sample_source()
+        program = self.make_sfx("damaged.exe", "pw", folder=source)
         data = bytearray(program.read_bytes())
-        data[len(data) - 19 - 150_000] ^= 0x01  # inside the sealed cabinet
+        data[len(data) - 19 - 150_000] ^= 0x01  # inside the sealed cabinet: in sub/b.bin's data
         program.write_bytes(bytes(data))
         self.start(program)
         self.enter_password("damaged.exe", "pw")
         self.expect_message("damaged.exe", FAILED)
         self.session.wait_exit("damaged.exe")
         self.assert_work_folder_empty()
+        # The files before the damage are there and complete; the damaged one
+        # is not there at all, not even its first blocks.
+        output = self.session.folder / "damaged"
+        unpacked = relative_files(output) if output.exists() else []
+        self.assertIn("a.txt", unpacked)
+        self.assertNotIn("sub/b.bin", unpacked)
+        for name in unpacked:
+            with self.subTest(file=name):
+                self.assertEqual((output / name).read_bytes(), (source / name).read_bytes())
 
     def test_without_temp_the_work_folder_is_at_the_root_of_the_current_drive(self):
         source = self.sample_source()
