@@ -52,21 +52,15 @@ std::string CurrentDirectory() {
   return directory;
 }
 
-// Puts the current directory back however the operation ends.
-class CCurrentDirectoryKeeper {
- public:
-  CCurrentDirectoryKeeper() : m_saved(CurrentDirectory()) {}
-  ~CCurrentDirectoryKeeper() {
-    if (!m_saved.empty()) SetCurrentDirectoryA(m_saved.c_str());
-  }
-  CCurrentDirectoryKeeper(const CCurrentDirectoryKeeper&) = delete;
-  CCurrentDirectoryKeeper& operator=(const CCurrentDirectoryKeeper&) = delete;
-
-  const std::string& Saved() const { return m_saved; }
-
- private:
-  std::string m_saved;
-};
+// The folder above `folder`, worked out from its text as the system does for
+// "..": C:\a\b gives C:\a, a root stays itself. Unchanged when the system
+// cannot tell. The current directory is never touched.
+std::string ParentFolder(const std::string& folder) {
+  const std::string up = JoinPath(folder, "..");
+  char parent[kPathBufferSize] = {};
+  const DWORD length = GetFullPathNameA(up.c_str(), sizeof parent, parent, nullptr);
+  return length > 0 && length < sizeof parent ? std::string(parent, length) : folder;
+}
 
 // Drive ("C:" or empty), folder (up to and with the last backslash) and the
 // file name with its extension.
@@ -140,13 +134,13 @@ void Qualify(std::string& path) {
   if (!parts.drive.empty() || (parts.folder.size() > 2 && StartsWithTwoBackslashes(parts.folder))) return;
 
   if (parts.folder.size() > 2 && StartsWith(parts.folder, "..\\")) {
-    CCurrentDirectoryKeeper keeper;
+    std::string base = CurrentDirectory();
     std::string folder = parts.folder;
     while (StartsWith(folder, "..\\")) {
-      SetCurrentDirectoryA("..");
+      base = ParentFolder(base);
       folder.erase(0, 3);
     }
-    path = JoinPath(CurrentDirectory(), folder + parts.name);
+    path = JoinPath(base, folder + parts.name);
     return;
   }
 
@@ -205,7 +199,6 @@ int CDiskObject::CreateFolderTree(std::string folder) {
   }
   Normalize(folder);
   SplitPath parts(folder);
-  CCurrentDirectoryKeeper keeper;
 
   std::string root = parts.drive;
   std::string rest = parts.folder;
@@ -233,7 +226,7 @@ int CDiskObject::CreateFolderTree(std::string folder) {
   for (const std::string& component : components) {
     path += '\\';
     path += component;
-    if (SetCurrentDirectoryA(path.c_str())) continue;
+    if (IsFolder(path)) continue;
     if (!CreateDirectoryA(path.c_str(), nullptr)) {
       SetSystemError(GetLastError(), path);
       return 0;
@@ -300,8 +293,7 @@ bool CDiskObject::IsExistingFolder(std::string folder) {
     return false;
   }
   Normalize(folder);
-  CCurrentDirectoryKeeper keeper;
-  return SetCurrentDirectoryA(folder.c_str()) != FALSE;
+  return IsFolder(folder);
 }
 
 int CDiskObject::ListFilesSorted(std::string filter, std::string folder, std::vector<std::string>& list,
