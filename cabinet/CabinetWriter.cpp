@@ -230,3 +230,5 @@ bool FinishCabinet(CabinetWriter* context) {
   delete context;
   return ok;
 }
+
+void AbandonCabinet(CabinetWriter* context) { delete context; }

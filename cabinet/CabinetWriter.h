@@ -26,6 +26,9 @@ bool AddFile(const char* name, CabinetWriter* context);
 // Writes the cabinet file and releases the context, also when writing fails.
 bool FinishCabinet(CabinetWriter* context);
 
+// Releases the context without writing the cabinet (a cancelled job).
+void AbandonCabinet(CabinetWriter* context);
+
 struct CabinetWriterOptions {
   CCabinetSystem* system = nullptr;  // nullptr: the platform's files
   unsigned threads = 0;              // compressing threads; 0: one per processor

@@ -180,6 +180,18 @@ TEST(CabinetWriter, AddFileAsStoresTheGivenNameWithTheSameBytesAsAddFile) {
   EXPECT_FALSE(AddFileAs(longest.c_str(), std::string(256, 'n').c_str(), writer));
 }
 
+TEST(CabinetWriter, AbandonedCabinetLeavesNoFiles) {
+  CMemoryCabinetSystem system;
+  system.Put("src", TextLike(100000, 7));
+  CabinetWriterOptions options;
+  options.system = &system;
+  CabinetWriter* writer = nullptr;
+  ASSERT_TRUE(CreateCabinetWith(options, "out\\set", &writer));
+  ASSERT_TRUE(AddFileAs("src", "src", writer));
+  AbandonCabinet(writer);
+  EXPECT_EQ(system.Paths(), std::vector<std::string>{"src"});  // no cabinet, no scratch file
+}
+
 TEST(CabinetWriter, BytesDoNotDependOnTheNumberOfThreads) {
   const auto files = SampleFiles();
   const Bytes8 one = WriteInMemory(files, 1);
