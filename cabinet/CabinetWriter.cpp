@@ -99,7 +99,7 @@ bool CreateCabinet(const char* path, CabinetWriter** context) {
 
 namespace {
 
-bool AddFileTo(const char* sourcePath, const char* storedName, CabinetWriter& writer) {
+bool AddFileTo(const char* sourcePath, const char* storedName, CabinetWriter& writer, ICancelControl* cancel) {
   const std::size_t nameLength = std::strlen(storedName);
   const std::size_t sourceLength = std::strlen(sourcePath);
   if (nameLength == 0 || nameLength > cab::kMaxNameLength) return false;
@@ -118,6 +118,7 @@ bool AddFileTo(const char* sourcePath, const char* storedName, CabinetWriter& wr
   std::uint64_t size = 0;
   CBlockPipeline::Buffer previous;
   for (;;) {
+    if (cancel && !cancel->SafePoint()) return false;
     auto input = std::make_shared<std::vector<std::uint8_t>>(cab::kMaxBlockOutput);
     const std::int64_t got = writer.system.Read(source.Get(), input->data(), input->size());
     if (got < 0) return false;
@@ -215,9 +216,9 @@ bool WriteCabinet(CabinetWriter& writer) {
 
 }  // namespace
 
-bool AddFileAs(const char* sourcePath, const char* storedName, CabinetWriter* context) {
+bool AddFileAs(const char* sourcePath, const char* storedName, CabinetWriter* context, ICancelControl* cancel) {
   if (!context) return false;
-  if (AddFileTo(sourcePath, storedName, *context)) return true;
+  if (AddFileTo(sourcePath, storedName, *context, cancel)) return true;
   delete context;
   return false;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CabinetSystem.h"
+#include "CancelControl.h"
 
 // The writer's context; created by CreateCabinet, released by FinishCabinet or
 // by a failed AddFile.
@@ -15,9 +16,12 @@ bool CreateCabinet(const char* path, CabinetWriter** context);
 
 // Adds the file at `sourcePath` (absolute, so that the current folder never
 // matters), stored under `storedName`, in a folder of its own. The stored name
-// is at most 255 bytes, the source path at most 519. On failure the context is
+// is at most 255 bytes, the source path at most 519. `cancel`, when given, is
+// asked before each 32 KB block is read, so a large file can be held or
+// stopped within itself; a stop counts as a failure. On failure the context is
 // released and must not be used again.
-bool AddFileAs(const char* sourcePath, const char* storedName, CabinetWriter* context);
+bool AddFileAs(const char* sourcePath, const char* storedName, CabinetWriter* context,
+               ICancelControl* cancel = nullptr);
 
 // AddFileAs with the same string as source path and stored name, the source
 // thus opened relative to the current folder.

@@ -67,9 +67,9 @@ CSelfDecryptMaker::Result CSelfDecryptMaker::PackCabinet(const std::vector<SfxSo
       m_failedPath = source.path;
       return abandon(Result::SourceFailed);
     }
-    if (!AddFileAs(source.path.c_str(), source.storedName.c_str(), writer)) {
+    if (!AddFileAs(source.path.c_str(), source.storedName.c_str(), writer, &m_cancel)) {
       writer = nullptr;  // a failed add has released it
-      return abandon(Result::CabinetFailed);
+      return abandon(m_cancel.IsCancelled() ? Result::Cancelled : Result::CabinetFailed);
     }
     m_user.StepProgress();
   }

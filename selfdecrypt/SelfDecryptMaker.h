@@ -57,8 +57,9 @@ class CSelfDecryptMaker {
 
   // Packs `sources`, in order, into `cabinetPath` (absolute, in the work
   // folder; its last component, e.g. "report.CAB", becomes the container's
-  // Name). Cancel is enabled while packing and honoured before each file and
-  // after the last; one progress step per file and one for finishing. On any
+  // Name). Cancel is enabled while packing and honoured before each file,
+  // between the 32 KB blocks of a file and after the last file; one progress
+  // step per file and one for finishing. On any
   // end but Done no cabinet is left.
   Result PackCabinet(const std::vector<SfxSource>& sources, const std::string& cabinetPath);
 

@@ -180,6 +180,43 @@ TEST(CabinetWriter, AddFileAsStoresTheGivenNameWithTheSameBytesAsAddFile) {
   EXPECT_FALSE(AddFileAs(longest.c_str(), std::string(256, 'n').c_str(), writer));
 }
 
+// Stops at the safe point after `allowed` ones.
+class CStopAfter final : public ICancelControl {
+ public:
+  explicit CStopAfter(int allowed) : m_allowed(allowed) {}
+  bool SafePoint() override { return ++m_calls <= m_allowed; }
+  bool IsCancelled() const override { return m_calls > m_allowed; }
+  int Calls() const { return m_calls; }
+
+ private:
+  int m_allowed;
+  int m_calls = 0;
+};
+
+// The cancel control is asked before every block read; a stop within the file
+// fails the add, which releases the context and its scratch file.
+TEST(CabinetWriter, CancelControlStopsAnAddBetweenBlocks) {
+  CMemoryCabinetSystem system;
+  system.Put("src", TextLike(100000, 7));  // four blocks
+  CabinetWriterOptions options;
+  options.system = &system;
+  CabinetWriter* writer = nullptr;
+  CStopAfter never(1000);
+  ASSERT_TRUE(CreateCabinetWith(options, "whole", &writer));
+  ASSERT_TRUE(AddFileAs("src", "src", writer, &never));
+  EXPECT_EQ(never.Calls(), 5);  // four blocks and the end of the file
+  EXPECT_TRUE(FinishCabinet(writer));
+
+  CMemoryCabinetSystem stopped;
+  stopped.Put("src", TextLike(100000, 7));
+  options.system = &stopped;
+  CStopAfter stop(2);
+  ASSERT_TRUE(CreateCabinetWith(options, "cut", &writer));
+  EXPECT_FALSE(AddFileAs("src", "src", writer, &stop));
+  EXPECT_EQ(stop.Calls(), 3);
+  EXPECT_EQ(stopped.Paths(), std::vector<std::string>{"src"});
+}
+
 TEST(CabinetWriter, AbandonedCabinetLeavesNoFiles) {
   CMemoryCabinetSystem system;
   system.Put("src", TextLike(100000, 7));

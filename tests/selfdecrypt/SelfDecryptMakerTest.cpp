@@ -124,15 +124,23 @@ TEST_F(SelfDecryptMakerTest, PackedCabinetHoldsTheStoredNamesInOrder) {
   EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "sub\\b.bin", "empty"}));
 }
 
-// A cancel before any file, between files or after the last one.
+// A cancel at every safe point in turn: before a file, between the blocks of
+// one, after the last. Each leaves nothing; past the last one the run is done.
 TEST_F(SelfDecryptMakerTest, CancelWhilePackingLeavesNothing) {
-  for (int allowed : {0, 1, 3}) {
+  int allowed = 0;
+  for (;; ++allowed) {
     SCOPED_TRACE(allowed);
+    ASSERT_LT(allowed, 100);
     CCancelAfter cancel(allowed);
     CSelfDecryptMaker maker(m_user, cancel);
-    EXPECT_EQ(maker.Make(m_sources, m_cabinet, "pw", m_stub, m_output, kSalt), CSelfDecryptMaker::Result::Cancelled);
+    const CSelfDecryptMaker::Result result = maker.Make(m_sources, m_cabinet, "pw", m_stub, m_output, kSalt);
+    if (result == CSelfDecryptMaker::Result::Done) break;
+    EXPECT_EQ(result, CSelfDecryptMaker::Result::Cancelled);
     ExpectNothingLeft();
   }
+  // More than one safe point per file: the 100,000-byte file is held between its blocks too.
+  EXPECT_GT(allowed, static_cast<int>(m_sources.size()) + 4);
+  EXPECT_TRUE(FileExists(m_output));
 }
 
 TEST_F(SelfDecryptMakerTest, FailuresNameTheirCauseAndLeaveNothing) {
