@@ -271,7 +271,8 @@ CabinetStatus CCabinetReader::ExtractFile(std::size_t index, CabinetFileHandle* 
 bool IsCabinetFile(CCabinetSystem& system, const char* path) {
   CCabinetFile file(system, system.Open(path, CabinetOpenMode::Read));
   std::uint8_t header[cab::kHeaderSize];
-  return file.IsOpen() && file.ReadExact(header, sizeof header) && std::memcmp(header + cab::cfheader::kSignature, cab::kSignature, 4) == 0 &&
+  return file.IsOpen() && file.ReadExact(header, sizeof header) &&
+         std::memcmp(header + cab::cfheader::kSignature, cab::kSignature, 4) == 0 &&
          cab::GetU16(header + cab::cfheader::kVersion) == cab::kVersion;
 }
 

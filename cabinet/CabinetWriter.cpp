@@ -171,7 +171,8 @@ bool WriteCabinet(CabinetWriter& writer) {
   std::uint8_t* p = head.data();
   std::memcpy(p + cab::cfheader::kSignature, cab::kSignature, 4);
   cab::PutU32(p + cab::cfheader::kCbCabinet, static_cast<std::uint32_t>(total));
-  cab::PutU32(p + cab::cfheader::kCoffFiles, static_cast<std::uint32_t>(cab::kHeaderSize + cab::kFolderSize * writer.folders.size()));
+  cab::PutU32(p + cab::cfheader::kCoffFiles,
+              static_cast<std::uint32_t>(cab::kHeaderSize + cab::kFolderSize * writer.folders.size()));
   cab::PutU16(p + cab::cfheader::kVersion, cab::kVersion);
   cab::PutU16(p + cab::cfheader::kCFolders, static_cast<std::uint16_t>(writer.folders.size()));
   cab::PutU16(p + cab::cfheader::kCFiles, static_cast<std::uint16_t>(writer.entries.size()));

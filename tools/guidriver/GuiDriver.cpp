@@ -86,7 +86,8 @@ std::vector<DWORD> ProcessesUnder(const std::string& folder) {
     if (!process) continue;
     wchar_t path[MAX_PATH * 2] = {};
     DWORD size = MAX_PATH * 2;
-    if (QueryFullProcessImageNameW(process.Get(), 0, path, &size) && _wcsnicmp(path, prefix.c_str(), prefix.size()) == 0)
+    if (QueryFullProcessImageNameW(process.Get(), 0, path, &size) &&
+        _wcsnicmp(path, prefix.c_str(), prefix.size()) == 0)
       found.push_back(entry.th32ProcessID);
   }
   return found;

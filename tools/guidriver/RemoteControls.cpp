@@ -21,7 +21,8 @@ class CRemoteBuffer {
     GetWindowThreadProcessId(control, &pid);
     m_process.Reset(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid));
     if (m_process)
-      m_memory = static_cast<char*>(VirtualAllocEx(m_process.Get(), nullptr, structSize + kTextCapacity * sizeof(wchar_t),
+      m_memory = static_cast<char*>(VirtualAllocEx(m_process.Get(), nullptr,
+                                                   structSize + kTextCapacity * sizeof(wchar_t),
                                                    MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
   }
   ~CRemoteBuffer() {
@@ -37,7 +38,9 @@ class CRemoteBuffer {
   bool Write(const void* local) const {
     return WriteProcessMemory(m_process.Get(), m_memory, local, m_structSize, nullptr) != FALSE;
   }
-  bool Read(void* local) const { return ReadProcessMemory(m_process.Get(), m_memory, local, m_structSize, nullptr) != FALSE; }
+  bool Read(void* local) const {
+    return ReadProcessMemory(m_process.Get(), m_memory, local, m_structSize, nullptr) != FALSE;
+  }
   std::string ReadText() const {
     wchar_t text[kTextCapacity] = {};
     if (!ReadProcessMemory(m_process.Get(), Text(), text, sizeof text - sizeof(wchar_t), nullptr)) return {};

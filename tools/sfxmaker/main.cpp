@@ -76,7 +76,8 @@ const char* Why(CSelfDecryptMaker::Result result) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Fail("usage: sfxmaker OUT.EXE --unsealer EXE --password P (--folder DIR | --cab CAB) [--salt HEX32]");
+  if (argc < 2)
+    return Fail("usage: sfxmaker OUT.EXE --unsealer EXE --password P (--folder DIR | --cab CAB) [--salt HEX32]");
   const std::string output = FullPath(argv[1]);
   const std::string unsealer = FullPath(Option(argc, argv, "--unsealer"));
   const std::string password = Option(argc, argv, "--password");
