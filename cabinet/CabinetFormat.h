@@ -45,6 +45,50 @@ constexpr std::uint64_t kMaxFolderOutput = 0x7FFF8000u;
 constexpr std::uint32_t kMaxCabinetSize = 0x7FFFFFFF;
 constexpr std::uint16_t kSetId = 12345;
 
+// Field offsets inside each structure, named after the published layout.
+namespace cfheader {
+constexpr std::size_t kSignature = 0;   // "MSCF"
+constexpr std::size_t kCbCabinet = 8;   // u32 size of the whole cabinet
+constexpr std::size_t kCoffFiles = 16;  // u32 offset of the first CFFILE
+constexpr std::size_t kVersion = 24;    // u16 minor, major
+constexpr std::size_t kCFolders = 26;   // u16
+constexpr std::size_t kCFiles = 28;     // u16
+constexpr std::size_t kFlags = 30;      // u16
+constexpr std::size_t kSetId = 32;      // u16
+constexpr std::size_t kICabinet = 34;   // u16 number of this cabinet in its set
+// The optional reserve sizes that follow the header when kFlagReservePresent is set.
+constexpr std::size_t kCbCFHeader = 0;  // u16
+constexpr std::size_t kCbCFFolder = 2;  // u8
+constexpr std::size_t kCbCFData = 3;    // u8
+}  // namespace cfheader
+
+namespace cffolder {
+constexpr std::size_t kCoffCabStart = 0;  // u32 offset of the first CFDATA
+constexpr std::size_t kCCFData = 4;       // u16 number of data blocks
+constexpr std::size_t kTypeCompress = 6;  // u16
+}  // namespace cffolder
+
+namespace cffile {
+constexpr std::size_t kCbFile = 0;           // u32 uncompressed size
+constexpr std::size_t kUoffFolderStart = 4;  // u32 offset in the folder's output
+constexpr std::size_t kIFolder = 8;          // u16
+constexpr std::size_t kDate = 10;            // u16 MS-DOS date
+constexpr std::size_t kTime = 12;            // u16 MS-DOS time
+constexpr std::size_t kAttribs = 14;         // u16
+constexpr std::size_t kSzName = 16;          // zero-terminated name
+}  // namespace cffile
+
+namespace cfdata {
+constexpr std::size_t kCsum = 0;      // u32 checksum, 0 for none
+constexpr std::size_t kCbData = 4;    // u16 compressed size
+constexpr std::size_t kCbUncomp = 6;  // u16 uncompressed size
+}  // namespace cfdata
+
+static_assert(kHeaderSize == cfheader::kICabinet + 2);
+static_assert(kFolderSize == cffolder::kTypeCompress + 2);
+static_assert(kFileSize == cffile::kSzName);
+static_assert(kDataHeaderSize == cfdata::kCbUncomp + 2);
+
 inline std::uint16_t GetU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 inline std::uint32_t GetU32(const std::uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);

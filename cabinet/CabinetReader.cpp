@@ -51,9 +51,9 @@ class CCabinetReader::CFolderStream final : public CInputSource {
         return CabinetStatus::Corrupt;
       }
       Block block;
-      block.checksum = cab::GetU32(header);
-      block.compressedSize = cab::GetU16(header + 4);
-      block.uncompressedSize = cab::GetU16(header + 6);
+      block.checksum = cab::GetU32(header + cab::cfdata::kCsum);
+      block.compressedSize = cab::GetU16(header + cab::cfdata::kCbData);
+      block.uncompressedSize = cab::GetU16(header + cab::cfdata::kCbUncomp);
       block.dataOffset = at + static_cast<std::int64_t>(cab::kDataHeaderSize) + m_dataReserve;
       // A zero output size marks a block split into the next cabinet.
       if (block.uncompressedSize == 0) return CabinetStatus::NeedsNextCabinet;
@@ -81,11 +81,14 @@ class CCabinetReader::CFolderStream final : public CInputSource {
   std::uint64_t Total() const { return m_total; }
 
   // Passes `size` bytes of output, from the current position on, to `sink`
-  // (or drops them when there is none).
-  CabinetStatus Copy(std::uint64_t size, CCabinetSystem* system, CabinetFileHandle* sink) {
+  // (or drops them when there is none). Before each block that goes to the
+  // sink, `cancel` may hold the copy or stop it.
+  CabinetStatus Copy(std::uint64_t size, CCabinetSystem* system, CabinetFileHandle* sink,
+                     ICancelControl* cancel = nullptr) {
     while (size > 0) {
       if (m_used == m_available) {
         if (m_nextOutput >= m_blocks.size()) return CabinetStatus::Corrupt;
+        if (sink && cancel && !cancel->SafePoint()) return CabinetStatus::Stopped;
         const std::size_t length = m_blocks[m_nextOutput].uncompressedSize;
         if (!m_decoder->DecodeBlock(m_output.data(), length)) {
           m_started = false;
@@ -182,13 +185,14 @@ CabinetStatus CCabinetReader::ReadName(std::string& name) {
 CabinetStatus CCabinetReader::ReadEntries() {
   std::uint8_t header[cab::kHeaderSize];
   if (m_system.Read(m_file, header, sizeof header) != static_cast<std::int64_t>(sizeof header) ||
-      std::memcmp(header, cab::kSignature, 4) != 0 || cab::GetU16(header + 24) != cab::kVersion) {
+      std::memcmp(header + cab::cfheader::kSignature, cab::kSignature, 4) != 0 ||
+      cab::GetU16(header + cab::cfheader::kVersion) != cab::kVersion) {
     return CabinetStatus::NotCabinet;
   }
-  const std::uint32_t filesOffset = cab::GetU32(header + 16);
-  const std::uint16_t folderCount = cab::GetU16(header + 26);
-  const std::uint16_t fileCount = cab::GetU16(header + 28);
-  const std::uint16_t flags = cab::GetU16(header + 30);
+  const std::uint32_t filesOffset = cab::GetU32(header + cab::cfheader::kCoffFiles);
+  const std::uint16_t folderCount = cab::GetU16(header + cab::cfheader::kCFolders);
+  const std::uint16_t fileCount = cab::GetU16(header + cab::cfheader::kCFiles);
+  const std::uint16_t flags = cab::GetU16(header + cab::cfheader::kFlags);
   if (folderCount == 0 || fileCount == 0) return CabinetStatus::Corrupt;
 
   std::uint8_t folderReserve = 0;
@@ -198,10 +202,10 @@ CabinetStatus CCabinetReader::ReadEntries() {
     if (m_system.Read(m_file, sizes, sizeof sizes) != static_cast<std::int64_t>(sizeof sizes)) {
       return CabinetStatus::Corrupt;
     }
-    const std::uint16_t headerReserve = cab::GetU16(sizes);
+    const std::uint16_t headerReserve = cab::GetU16(sizes + cab::cfheader::kCbCFHeader);
     if (headerReserve > kMaxHeaderReserve) return CabinetStatus::Corrupt;
-    folderReserve = sizes[2];
-    m_dataReserve = sizes[3];
+    folderReserve = sizes[cab::cfheader::kCbCFFolder];
+    m_dataReserve = sizes[cab::cfheader::kCbCFData];
     at += static_cast<std::int64_t>(sizeof sizes) + headerReserve;
     if (!m_system.Seek(m_file, at)) return CabinetStatus::Corrupt;
   }
@@ -217,9 +221,9 @@ CabinetStatus CCabinetReader::ReadEntries() {
     if (m_system.Read(m_file, entry, sizeof entry) != static_cast<std::int64_t>(sizeof entry)) {
       return CabinetStatus::Corrupt;
     }
-    folder.dataOffset = cab::GetU32(entry);
-    folder.blockCount = cab::GetU16(entry + 4);
-    folder.compression = cab::GetU16(entry + 6);
+    folder.dataOffset = cab::GetU32(entry + cab::cffolder::kCoffCabStart);
+    folder.blockCount = cab::GetU16(entry + cab::cffolder::kCCFData);
+    folder.compression = cab::GetU16(entry + cab::cffolder::kTypeCompress);
     if (folderReserve && !m_system.Seek(m_file, m_system.Tell(m_file) + folderReserve)) return CabinetStatus::Corrupt;
   }
 
@@ -232,12 +236,12 @@ CabinetStatus CCabinetReader::ReadEntries() {
     if (m_system.Read(m_file, entry, sizeof entry) != static_cast<std::int64_t>(sizeof entry)) {
       return CabinetStatus::Corrupt;
     }
-    file.size = cab::GetU32(entry);
-    file.folderOffset = cab::GetU32(entry + 4);
-    file.folder = cab::GetU16(entry + 8);
-    file.info.dosDate = cab::GetU16(entry + 10);
-    file.info.dosTime = cab::GetU16(entry + 12);
-    file.info.attributes = cab::GetU16(entry + 14);
+    file.size = cab::GetU32(entry + cab::cffile::kCbFile);
+    file.folderOffset = cab::GetU32(entry + cab::cffile::kUoffFolderStart);
+    file.folder = cab::GetU16(entry + cab::cffile::kIFolder);
+    file.info.dosDate = cab::GetU16(entry + cab::cffile::kDate);
+    file.info.dosTime = cab::GetU16(entry + cab::cffile::kTime);
+    file.info.attributes = cab::GetU16(entry + cab::cffile::kAttribs);
     if (ReadName(file.name) != CabinetStatus::Ok || file.name.empty()) return CabinetStatus::Corrupt;
     const bool continued = file.folder >= cab::kFolderContinuedFromPrev;
     if (!continued && file.folder >= folderCount) return CabinetStatus::Corrupt;
@@ -249,7 +253,7 @@ CabinetStatus CCabinetReader::ReadEntries() {
   return CabinetStatus::Ok;
 }
 
-CabinetStatus CCabinetReader::ExtractFile(std::size_t index, CabinetFileHandle* out) {
+CabinetStatus CCabinetReader::ExtractFile(std::size_t index, CabinetFileHandle* out, ICancelControl* cancel) {
   if (!m_stream || index >= m_files.size()) return CabinetStatus::Corrupt;
   const CabinetEntry& file = m_files[index];
   if (file.folder >= cab::kFolderContinuedFromPrev) return CabinetStatus::NeedsNextCabinet;
@@ -260,15 +264,16 @@ CabinetStatus CCabinetReader::ExtractFile(std::size_t index, CabinetFileHandle* 
   }
   if (static_cast<std::uint64_t>(file.folderOffset) + file.size > m_stream->Total()) return CabinetStatus::Corrupt;
   CabinetStatus status = m_stream->Copy(file.folderOffset - m_stream->Position(), nullptr, nullptr);
-  if (status == CabinetStatus::Ok) status = m_stream->Copy(file.size, &m_system, out);
+  if (status == CabinetStatus::Ok) status = m_stream->Copy(file.size, &m_system, out, cancel);
   return status;
 }
 
 bool IsCabinetFile(CCabinetSystem& system, const char* path) {
   CCabinetFile file(system, system.Open(path, CabinetOpenMode::Read));
   std::uint8_t header[cab::kHeaderSize];
-  return file.IsOpen() && file.ReadExact(header, sizeof header) && std::memcmp(header, cab::kSignature, 4) == 0 &&
-         cab::GetU16(header + 24) == cab::kVersion;
+  return file.IsOpen() && file.ReadExact(header, sizeof header) &&
+         std::memcmp(header + cab::cfheader::kSignature, cab::kSignature, 4) == 0 &&
+         cab::GetU16(header + cab::cfheader::kVersion) == cab::kVersion;
 }
 
 bool IsSafeCabinetName(const char* outputFolder, const char* name) {
@@ -303,7 +308,7 @@ bool IsSafeCabinetName(const char* outputFolder, const char* name) {
 }
 
 CabinetStatus ExtractCabinetWith(CCabinetSystem& system, const char* outputFolder, const char* cabinetPath,
-                                 CabinetFileCallback callback, void* context) {
+                                 CabinetFileCallback callback, void* context, ICancelControl* cancel) {
   if (std::strlen(outputFolder) > kMaxPathLength || std::strlen(cabinetPath) > kMaxPathLength) {
     return CabinetStatus::UnsafeName;
   }
@@ -348,9 +353,13 @@ CabinetStatus ExtractCabinetWith(CCabinetSystem& system, const char* outputFolde
     CCabinetFile out(system, system.Open(target, CabinetOpenMode::Create));
     if (!out.IsOpen()) return CabinetStatus::CreateFailed;
     if (callback && callback(context) == -1) return CabinetStatus::Stopped;
-    status = reader.ExtractFile(i, out.Get());
+    status = reader.ExtractFile(i, out.Get(), cancel);
     if (!out.Close() && status == CabinetStatus::Ok) status = CabinetStatus::WriteFailed;
-    if (status != CabinetStatus::Ok) return status;
+    if (status != CabinetStatus::Ok) {
+      // Part of a file would pass for the whole of it.
+      system.Remove(target);
+      return status;
+    }
     CabinetFileInfo info = file.info;
     info.attributes &= cab::kAttributeMask;
     system.ApplyFileInfo(target, info);
@@ -358,7 +367,8 @@ CabinetStatus ExtractCabinetWith(CCabinetSystem& system, const char* outputFolde
   return CabinetStatus::Ok;
 }
 
-bool ExtractCabinet(const char* outputFolder, const char* cabinetPath, CabinetFileCallback callback, void* context) {
-  return ExtractCabinetWith(PlatformCabinetSystem(), outputFolder, cabinetPath, callback, context) ==
+bool ExtractCabinet(const char* outputFolder, const char* cabinetPath, CabinetFileCallback callback, void* context,
+                    ICancelControl* cancel) {
+  return ExtractCabinetWith(PlatformCabinetSystem(), outputFolder, cabinetPath, callback, context, cancel) ==
          CabinetStatus::Ok;
 }

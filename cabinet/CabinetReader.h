@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CabinetSystem.h"
+#include "CancelControl.h"
 
 enum class CabinetStatus {
   Ok,
@@ -21,7 +22,7 @@ enum class CabinetStatus {
   UnsafeName,       // a name would reach outside the output folder or overflow the path buffer
   CreateFailed,     // an output file cannot be created
   WriteFailed,
-  Stopped,          // the per-file callback asked to stop
+  Stopped,          // the per-file callback or the cancel control asked to stop
 };
 
 struct CabinetEntry {
@@ -52,8 +53,10 @@ class CCabinetReader {
   const std::vector<CabinetFolder>& Folders() const { return m_folders; }
 
   // Writes the bytes of file `index` to `out`. Files are cheapest in cabinet
-  // order; going back in a folder decodes it again from its start.
-  CabinetStatus ExtractFile(std::size_t index, CabinetFileHandle* out);
+  // order; going back in a folder decodes it again from its start. With a
+  // cancel control, its SafePoint is called before each data block is
+  // written; when it says stop, so does this (Stopped).
+  CabinetStatus ExtractFile(std::size_t index, CabinetFileHandle* out, ICancelControl* cancel = nullptr);
 
  private:
   class CFolderStream;
@@ -82,9 +85,15 @@ using CabinetFileCallback = int (*)(void* context);
 
 // Unpacks every file of the cabinet at `cabinetPath` into `outputFolder` (which
 // ends with a backslash), recreating sub-folders, times and attributes. True
-// only when every file was unpacked.
-bool ExtractCabinet(const char* outputFolder, const char* cabinetPath, CabinetFileCallback callback, void* context);
+// only when every file was unpacked. `cancel`, when given, may hold or stop
+// the extraction between data blocks, so also within one large file.
+//
+// Whatever the end, the output holds only complete files, plus possibly one
+// empty file (the one created when the callback stopped the extraction): a
+// file whose data fails or is stopped part-way is removed.
+bool ExtractCabinet(const char* outputFolder, const char* cabinetPath, CabinetFileCallback callback, void* context,
+                    ICancelControl* cancel = nullptr);
 
 // The same over any I/O system, telling why it failed.
 CabinetStatus ExtractCabinetWith(CCabinetSystem& system, const char* outputFolder, const char* cabinetPath,
-                                 CabinetFileCallback callback, void* context);
+                                 CabinetFileCallback callback, void* context, ICancelControl* cancel = nullptr);

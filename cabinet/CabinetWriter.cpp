@@ -8,11 +8,11 @@
 #include "BlockPipeline.h"
 #include "CabinetFormat.h"
 #include "MultibytePath.h"
+#include "PathBuffer.h"
 
 namespace {
 
 constexpr std::size_t kMaxFolderOrFileName = 255;  // room in the compressor's cabinet parameters
-constexpr std::size_t kNameBufferSize = 512;        // source path and stored name buffers
 constexpr std::size_t kMaxEntries = 0xFFFF;
 constexpr std::size_t kBlocksInFlight = 64;
 constexpr std::size_t kTemporaryNameSize = 260;
@@ -99,14 +99,11 @@ bool CreateCabinet(const char* path, CabinetWriter** context) {
 
 namespace {
 
-bool AddFileTo(const char* name, CabinetWriter& writer) {
-  // The source path and the stored name are copies of the same string.
-  char sourcePath[kNameBufferSize];
-  char storedName[kNameBufferSize];
-  const std::size_t length = std::strlen(name);
-  if (length == 0 || length >= kNameBufferSize || length > cab::kMaxNameLength) return false;
-  std::memcpy(sourcePath, name, length + 1);
-  std::memcpy(storedName, name, length + 1);
+bool AddFileTo(const char* sourcePath, const char* storedName, CabinetWriter& writer, ICancelControl* cancel) {
+  const std::size_t nameLength = std::strlen(storedName);
+  const std::size_t sourceLength = std::strlen(sourcePath);
+  if (nameLength == 0 || nameLength > cab::kMaxNameLength) return false;
+  if (sourceLength == 0 || sourceLength > kMaxPathLength) return false;
   if (writer.entries.size() >= kMaxEntries) return false;
 
   CabinetWriter::Entry entry;
@@ -121,6 +118,7 @@ bool AddFileTo(const char* name, CabinetWriter& writer) {
   std::uint64_t size = 0;
   CBlockPipeline::Buffer previous;
   for (;;) {
+    if (cancel && !cancel->SafePoint()) return false;
     auto input = std::make_shared<std::vector<std::uint8_t>>(cab::kMaxBlockOutput);
     const std::int64_t got = writer.system.Read(source.Get(), input->data(), input->size());
     if (got < 0) return false;
@@ -171,30 +169,31 @@ bool WriteCabinet(CabinetWriter& writer) {
 
   std::vector<std::uint8_t> head(dataStart, 0);
   std::uint8_t* p = head.data();
-  std::memcpy(p, cab::kSignature, 4);
-  cab::PutU32(p + 8, static_cast<std::uint32_t>(total));
-  cab::PutU32(p + 16, static_cast<std::uint32_t>(cab::kHeaderSize + cab::kFolderSize * writer.folders.size()));
-  cab::PutU16(p + 24, cab::kVersion);
-  cab::PutU16(p + 26, static_cast<std::uint16_t>(writer.folders.size()));
-  cab::PutU16(p + 28, static_cast<std::uint16_t>(writer.entries.size()));
-  cab::PutU16(p + 30, 0);  // no reserve, no neighbours in a set
-  cab::PutU16(p + 32, cab::kSetId);
-  cab::PutU16(p + 34, 0);  // first cabinet of the set
+  std::memcpy(p + cab::cfheader::kSignature, cab::kSignature, 4);
+  cab::PutU32(p + cab::cfheader::kCbCabinet, static_cast<std::uint32_t>(total));
+  cab::PutU32(p + cab::cfheader::kCoffFiles,
+              static_cast<std::uint32_t>(cab::kHeaderSize + cab::kFolderSize * writer.folders.size()));
+  cab::PutU16(p + cab::cfheader::kVersion, cab::kVersion);
+  cab::PutU16(p + cab::cfheader::kCFolders, static_cast<std::uint16_t>(writer.folders.size()));
+  cab::PutU16(p + cab::cfheader::kCFiles, static_cast<std::uint16_t>(writer.entries.size()));
+  cab::PutU16(p + cab::cfheader::kFlags, 0);  // no reserve, no neighbours in a set
+  cab::PutU16(p + cab::cfheader::kSetId, cab::kSetId);
+  cab::PutU16(p + cab::cfheader::kICabinet, 0);  // first cabinet of the set
   p += cab::kHeaderSize;
   for (const auto& folder : writer.folders) {
-    cab::PutU32(p, static_cast<std::uint32_t>(dataStart + folder.spoolOffset));
-    cab::PutU16(p + 4, static_cast<std::uint16_t>(folder.blocks));
-    cab::PutU16(p + 6, cab::kCompressionMszip);
+    cab::PutU32(p + cab::cffolder::kCoffCabStart, static_cast<std::uint32_t>(dataStart + folder.spoolOffset));
+    cab::PutU16(p + cab::cffolder::kCCFData, static_cast<std::uint16_t>(folder.blocks));
+    cab::PutU16(p + cab::cffolder::kTypeCompress, cab::kCompressionMszip);
     p += cab::kFolderSize;
   }
   for (const auto& e : writer.entries) {
-    cab::PutU32(p, e.size);
-    cab::PutU32(p + 4, e.offset);
-    cab::PutU16(p + 8, static_cast<std::uint16_t>(e.folder));
-    cab::PutU16(p + 10, e.info.dosDate);
-    cab::PutU16(p + 12, e.info.dosTime);
-    cab::PutU16(p + 14, e.info.attributes);
-    std::memcpy(p + cab::kFileSize, e.name.c_str(), e.name.size() + 1);
+    cab::PutU32(p + cab::cffile::kCbFile, e.size);
+    cab::PutU32(p + cab::cffile::kUoffFolderStart, e.offset);
+    cab::PutU16(p + cab::cffile::kIFolder, static_cast<std::uint16_t>(e.folder));
+    cab::PutU16(p + cab::cffile::kDate, e.info.dosDate);
+    cab::PutU16(p + cab::cffile::kTime, e.info.dosTime);
+    cab::PutU16(p + cab::cffile::kAttribs, e.info.attributes);
+    std::memcpy(p + cab::cffile::kSzName, e.name.c_str(), e.name.size() + 1);
     p += cab::kFileSize + e.name.size() + 1;
   }
 
@@ -218,12 +217,14 @@ bool WriteCabinet(CabinetWriter& writer) {
 
 }  // namespace
 
-bool AddFile(const char* name, CabinetWriter* context) {
+bool AddFileAs(const char* sourcePath, const char* storedName, CabinetWriter* context, ICancelControl* cancel) {
   if (!context) return false;
-  if (AddFileTo(name, *context)) return true;
+  if (AddFileTo(sourcePath, storedName, *context, cancel)) return true;
   delete context;
   return false;
 }
+
+bool AddFile(const char* name, CabinetWriter* context) { return AddFileAs(name, name, context); }
 
 bool FinishCabinet(CabinetWriter* context) {
   if (!context) return false;
@@ -231,3 +232,5 @@ bool FinishCabinet(CabinetWriter* context) {
   delete context;
   return ok;
 }
+
+void AbandonCabinet(CabinetWriter* context) { delete context; }

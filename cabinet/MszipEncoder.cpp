@@ -48,8 +48,8 @@ bool CMszipEncoder::EncodeBlock(const std::uint8_t* dictionary, std::size_t dict
   data[1] = cab::kMszipSignature[1];
   const auto compressed = static_cast<std::uint16_t>(payload);
   const auto uncompressed = static_cast<std::uint16_t>(size);
-  cab::PutU32(block.data(), cab::DataBlockChecksum(data, compressed, uncompressed));
-  cab::PutU16(block.data() + 4, compressed);
-  cab::PutU16(block.data() + 6, uncompressed);
+  cab::PutU32(block.data() + cab::cfdata::kCsum, cab::DataBlockChecksum(data, compressed, uncompressed));
+  cab::PutU16(block.data() + cab::cfdata::kCbData, compressed);
+  cab::PutU16(block.data() + cab::cfdata::kCbUncomp, uncompressed);
   return true;
 }

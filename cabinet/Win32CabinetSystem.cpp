@@ -13,6 +13,7 @@
 
 #include "CabinetFormat.h"
 #include "CabinetSystem.h"
+#include "UniqueHandle.h"
 
 namespace {
 
@@ -24,22 +25,6 @@ constexpr unsigned kChunk = 1u << 30;
 
 int Fd(CabinetFileHandle* h) { return static_cast<int>(reinterpret_cast<std::intptr_t>(h)) - 1; }
 CabinetFileHandle* Handle(int fd) { return reinterpret_cast<CabinetFileHandle*>(static_cast<std::intptr_t>(fd) + 1); }
-
-// Closes a kernel handle on every return path.
-class CScopedHandle {
- public:
-  explicit CScopedHandle(HANDLE h) : m_h(h) {}
-  ~CScopedHandle() {
-    if (IsValid()) CloseHandle(m_h);
-  }
-  CScopedHandle(const CScopedHandle&) = delete;
-  CScopedHandle& operator=(const CScopedHandle&) = delete;
-  bool IsValid() const { return m_h != INVALID_HANDLE_VALUE && m_h != nullptr; }
-  HANDLE Get() const { return m_h; }
-
- private:
-  HANDLE m_h;
-};
 
 class CWin32CabinetSystem final : public CCabinetSystem {
  public:
@@ -76,7 +61,7 @@ class CWin32CabinetSystem final : public CCabinetSystem {
 
   CabinetFileHandle* OpenSource(const char* path, CabinetFileInfo& info) override {
     {
-      CScopedHandle h(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+      CFileHandle h(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
       if (!h.IsValid()) return nullptr;
       BY_HANDLE_FILE_INFORMATION data;
@@ -105,7 +90,7 @@ class CWin32CabinetSystem final : public CCabinetSystem {
 
   void MakeFolder(const char* path) override { CreateDirectoryA(path, nullptr); }
   void PrepareReplace(const char* path) override {
-    CScopedHandle h(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    CFileHandle h(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!h.IsValid()) return;
     const DWORD attributes = GetFileAttributesA(path);
     if (attributes != INVALID_FILE_ATTRIBUTES) {
@@ -114,7 +99,7 @@ class CWin32CabinetSystem final : public CCabinetSystem {
   }
   void ApplyFileInfo(const char* path, const CabinetFileInfo& info) override {
     {
-      CScopedHandle h(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+      CFileHandle h(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
                                   nullptr));
       if (h.IsValid()) {
         FILETIME local, utc;

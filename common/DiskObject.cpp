@@ -9,6 +9,7 @@
 
 #include "MultibytePath.h"
 #include "PathBuffer.h"
+#include "UniqueHandle.h"
 
 namespace {
 
@@ -51,32 +52,15 @@ std::string CurrentDirectory() {
   return directory;
 }
 
-// Puts the current directory back however the operation ends.
-class CCurrentDirectoryKeeper {
- public:
-  CCurrentDirectoryKeeper() : m_saved(CurrentDirectory()) {}
-  ~CCurrentDirectoryKeeper() {
-    if (!m_saved.empty()) SetCurrentDirectoryA(m_saved.c_str());
-  }
-  CCurrentDirectoryKeeper(const CCurrentDirectoryKeeper&) = delete;
-  CCurrentDirectoryKeeper& operator=(const CCurrentDirectoryKeeper&) = delete;
-
-  const std::string& Saved() const { return m_saved; }
-
- private:
-  std::string m_saved;
-};
-
-class CFindHandle {
- public:
-  explicit CFindHandle(HANDLE handle) : m_handle(handle) {}
-  ~CFindHandle() { FindClose(m_handle); }
-  CFindHandle(const CFindHandle&) = delete;
-  CFindHandle& operator=(const CFindHandle&) = delete;
-
- private:
-  HANDLE m_handle;
-};
+// The folder above `folder`, worked out from its text as the system does for
+// "..": C:\a\b gives C:\a, a root stays itself. Unchanged when the system
+// cannot tell. The current directory is never touched.
+std::string ParentFolder(const std::string& folder) {
+  const std::string up = JoinPath(folder, "..");
+  char parent[kPathBufferSize] = {};
+  const DWORD length = GetFullPathNameA(up.c_str(), sizeof parent, parent, nullptr);
+  return length > 0 && length < sizeof parent ? std::string(parent, length) : folder;
+}
 
 // Drive ("C:" or empty), folder (up to and with the last backslash) and the
 // file name with its extension.
@@ -150,13 +134,13 @@ void Qualify(std::string& path) {
   if (!parts.drive.empty() || (parts.folder.size() > 2 && StartsWithTwoBackslashes(parts.folder))) return;
 
   if (parts.folder.size() > 2 && StartsWith(parts.folder, "..\\")) {
-    CCurrentDirectoryKeeper keeper;
+    std::string base = CurrentDirectory();
     std::string folder = parts.folder;
     while (StartsWith(folder, "..\\")) {
-      SetCurrentDirectoryA("..");
+      base = ParentFolder(base);
       folder.erase(0, 3);
     }
-    path = JoinPath(CurrentDirectory(), folder + parts.name);
+    path = JoinPath(base, folder + parts.name);
     return;
   }
 
@@ -215,7 +199,6 @@ int CDiskObject::CreateFolderTree(std::string folder) {
   }
   Normalize(folder);
   SplitPath parts(folder);
-  CCurrentDirectoryKeeper keeper;
 
   std::string root = parts.drive;
   std::string rest = parts.folder;
@@ -243,7 +226,7 @@ int CDiskObject::CreateFolderTree(std::string folder) {
   for (const std::string& component : components) {
     path += '\\';
     path += component;
-    if (SetCurrentDirectoryA(path.c_str())) continue;
+    if (IsFolder(path)) continue;
     if (!CreateDirectoryA(path.c_str(), nullptr)) {
       SetSystemError(GetLastError(), path);
       return 0;
@@ -298,11 +281,9 @@ bool CDiskObject::IsExistingFile(std::string file) {
     return false;
   }
   Qualify(file);
-  const HANDLE handle = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(handle);
-  return true;
+  const CFileHandle handle(CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return handle.IsValid();
 }
 
 bool CDiskObject::IsExistingFolder(std::string folder) {
@@ -312,8 +293,7 @@ bool CDiskObject::IsExistingFolder(std::string folder) {
     return false;
   }
   Normalize(folder);
-  CCurrentDirectoryKeeper keeper;
-  return SetCurrentDirectoryA(folder.c_str()) != FALSE;
+  return IsFolder(folder);
 }
 
 int CDiskObject::ListFilesSorted(std::string filter, std::string folder, std::vector<std::string>& list,
@@ -327,20 +307,19 @@ int CDiskObject::ListFilesInto(const std::string& filter, std::string folder, st
   Normalize(folder);
   const std::string pattern = folder + filter;
   WIN32_FIND_DATAA found;
-  const HANDLE handle = FindFirstFileA(pattern.c_str(), &found);
-  if (handle == INVALID_HANDLE_VALUE) {
+  const CFindHandle search(FindFirstFileA(pattern.c_str(), &found));
+  if (!search) {
     const DWORD code = GetLastError();
     // An existing folder in which nothing matches is an empty listing, not a failure.
     if (code == ERROR_FILE_NOT_FOUND && IsFolder(folder)) return 1;
     SetSystemError(code, pattern);
     return 0;
   }
-  CFindHandle closer(handle);
   const bool inOrder = IsInOrder(list);
   do {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     InsertInOrder(list, inOrder, fullPath ? folder + found.cFileName : std::string(found.cFileName));
-  } while (FindNextFileA(handle, &found));
+  } while (FindNextFileA(search.Get(), &found));
   return 1;
 }
 
@@ -353,21 +332,20 @@ int CDiskObject::ListFoldersInto(std::string folder, std::vector<std::string>& l
   Normalize(folder);
   const std::string pattern = folder + "*.*";
   WIN32_FIND_DATAA found;
-  const HANDLE handle = FindFirstFileA(pattern.c_str(), &found);
-  if (handle == INVALID_HANDLE_VALUE) {
+  const CFindHandle search(FindFirstFileA(pattern.c_str(), &found));
+  if (!search) {
     const DWORD code = GetLastError();
     // A drive root has no "." entry: an empty one matches nothing.
     if (code == ERROR_FILE_NOT_FOUND && IsFolder(folder)) return 1;
     SetSystemError(code, pattern);
     return 0;
   }
-  CFindHandle closer(handle);
   do {
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || IsDotEntry(found.cFileName)) continue;
     std::string sub = folder + found.cFileName + '\\';
     list.push_back(sub);
     if (!ListFoldersInto(std::move(sub), list)) return 0;
-  } while (FindNextFileA(handle, &found));
+  } while (FindNextFileA(search.Get(), &found));
   return 1;
 }
 

@@ -6,8 +6,9 @@
 // kInternalError (a required path was empty) or the system's message for the
 // failing call followed by a blank and the path concerned.
 //
-// Several operations change the process's current directory for a moment and
-// restore it; do not use relative paths on another thread meanwhile.
+// No operation changes the process's current directory: relative paths are
+// resolved against it, read only, so jobs on other threads that use absolute
+// paths are never disturbed.
 #pragma once
 
 #include <string>

@@ -14,7 +14,9 @@
 
 #include <atomic>
 
-class CWorkerThread {
+#include "CancelControl.h"
+
+class CWorkerThread : public ICancelControl {
  public:
   CWorkerThread();
   // Closes the handle only; the thread is not waited for. The object must
@@ -46,9 +48,9 @@ class CWorkerThread {
   DWORD Unpause();
   // Called by the job where it may be held: waits while paused and not
   // cancelled, and returns true when the job should go on.
-  bool SafePoint();
+  bool SafePoint() override;
 
-  bool IsCancelled() const { return m_cancel.load() != 0; }
+  bool IsCancelled() const override { return m_cancel.load() != 0; }
   // Also releases a job held at a SafePoint, so that it can notice the cancel.
   void SetCancel();
 

@@ -23,10 +23,10 @@ std::string FullPath(const std::string& path) {
 
 }  // namespace
 
-CUnsealJob::CUnsealJob(IJobUser& user, CWorkerThread& worker, std::string programPath, std::string password,
+CUnsealJob::CUnsealJob(IJobUser& user, ICancelControl& cancel, std::string programPath, std::string password,
                        std::string outputFolder)
     : m_user(user),
-      m_worker(worker),
+      m_cancel(cancel),
       m_programPath(std::move(programPath)),
       m_password(std::move(password)),
       m_outputFolder(std::move(outputFolder)) {}
@@ -36,7 +36,7 @@ CUnsealJob::End CUnsealJob::Run() {
   m_user.SetStepText(IDS_STEP_CHECKING);
 
   // Held as a full path: without TEMP the folder is relative to the current
-  // drive, and the unpacking changes the current folder, maybe to another drive.
+  // drive, and the job opens files by full paths only.
   const std::string workFolder = FullPath(WorkFolder());
   std::string payloadFile, cabinetFile;
   End end = End::Failed;
@@ -49,6 +49,15 @@ CUnsealJob::End CUnsealJob::Run() {
   // neither stays in the work folder, whatever the end.
   if (!payloadFile.empty()) DeleteFileA(payloadFile.c_str());
   if (!cabinetFile.empty()) DeleteFileA(cabinetFile.c_str());
+
+  // No closing message while a cancel question is open: Cancel goes off first
+  // (a question not yet asked is then never asked), and a question already
+  // open holds the job here until it is answered. Yes ends without a message.
+  // A wrong password is found while Cancel is still off.
+  if (end != End::WrongPassword) {
+    m_user.EnableCancel(false);
+    if (!m_cancel.SafePoint()) end = End::Cancelled;
+  }
 
   switch (end) {
     case End::Done:
@@ -101,21 +110,25 @@ CUnsealJob::End CUnsealJob::Unseal(const std::string& workFolder, const std::str
   m_user.SetStepText(IDS_STEP_UNPACKING);
   const std::string outputFolder = m_outputFolder.empty() ? OutputFolderFor(m_programPath) : m_outputFolder;
   if (outputFolder.empty()) return End::Failed;
-  if (engine.IsExistingFolder(outputFolder) &&
-      !m_user.AskYesNo(IDS_OVERWRITE_QUESTION, IDS_OVERWRITE_CAPTION, outputFolder.c_str()))
-    return End::Declined;
+  if (engine.IsExistingFolder(outputFolder)) {
+    // Not two questions at once: a cancel question already open is answered first.
+    if (!m_cancel.SafePoint()) return End::Cancelled;
+    if (!m_user.AskYesNo(IDS_OVERWRITE_QUESTION, IDS_OVERWRITE_CAPTION, outputFolder.c_str())) return End::Declined;
+  }
+  // The extraction opens every file by its full path below the output folder,
+  // so the current directory is left alone.
   engine.CreateFolderTree(outputFolder);
-  SetCurrentDirectoryA(outputFolder.c_str());
 
   m_user.SetProgressRange(m_fileCount);
-  if (ExtractCabinet(outputFolder.c_str(), cabinetFile.c_str(), &CUnsealJob::OnFileExtracted, this)) return End::Done;
-  return m_extractionCancelled ? End::Cancelled : End::Failed;
+  if (ExtractCabinet(outputFolder.c_str(), cabinetFile.c_str(), &CUnsealJob::OnFileExtracted, this, &m_cancel))
+    return End::Done;
+  return m_extractionCancelled || m_cancel.IsCancelled() ? End::Cancelled : End::Failed;
 }
 
 int CUnsealJob::OnFileExtracted(void* context) {
   auto* job = static_cast<CUnsealJob*>(context);
   // A cancel question may be open: wait here, where the job holds nothing.
-  if (!job->m_worker.SafePoint() || job->m_worker.IsCancelled()) {
+  if (!job->m_cancel.SafePoint()) {
     job->m_extractionCancelled = true;
     return -1;
   }

@@ -1,23 +1,26 @@
 // The unseal job: takes the sealed cabinet out of the program's own container,
 // checks the password, decrypts the cabinet in the work folder and unpacks it
 // into the folder next to the program. It runs on the progress dialog's worker
-// thread and reaches the user only through IJobUser.
+// thread and reaches the user only through IJobUser; it is held and cancelled
+// only through ICancelControl. It works with absolute paths only and never
+// touches the process's current directory.
 #pragma once
 
 #include <string>
 
+#include "CancelControl.h"
 #include "JobUser.h"
-#include "WorkerThread.h"
 
 class CUnsealJob {
  public:
   enum class End { Failed, WrongPassword, Declined, Cancelled, Done };
 
-  // `programPath`: the self-decrypting file; `worker`: the thread running the
-  // job, whose cancel flag and safe point the per-file step honours;
-  // `outputFolder`: where to unpack (ending with a backslash), or empty for
-  // the folder next to the program named after it.
-  CUnsealJob(IJobUser& user, CWorkerThread& worker, std::string programPath, std::string password,
+  // `programPath`: the self-decrypting file (absolute); `cancel`: holds the
+  // job at its safe points (between files and between data blocks of the
+  // unpacking, before the overwrite question and before the closing message)
+  // and stops it there; `outputFolder`: where to unpack (absolute, ending with
+  // a backslash), or empty for the folder next to the program named after it.
+  CUnsealJob(IJobUser& user, ICancelControl& cancel, std::string programPath, std::string password,
              std::string outputFolder = {});
 
   // The whole job; every end shows its message (none after No or a cancel).
@@ -32,7 +35,7 @@ class CUnsealJob {
   static int OnFileExtracted(void* context);
 
   IJobUser& m_user;
-  CWorkerThread& m_worker;
+  ICancelControl& m_cancel;
   std::string m_programPath;
   std::string m_password;
   std::string m_outputFolder;

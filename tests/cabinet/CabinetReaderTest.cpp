@@ -338,10 +338,50 @@ TEST(CabinetReader, CallbackRunsOncePerFileAndMinusOneStopsAfterTheFirstEmptyFil
   EXPECT_EQ(calls, 3);
 }
 
-TEST(CabinetReader, WriteFailureEndsTheExtraction) {
+TEST(CabinetReader, WriteFailureEndsTheExtractionAndRemovesThePartialFile) {
   CMemoryCabinetSystem system;
   system.LimitWrites(3);
   EXPECT_EQ(ExtractInMemory(system, StoredCabinet({{"a", "too long"}})), CabinetStatus::WriteFailed);
+  EXPECT_FALSE(system.Has("out\\a"));
+}
+
+// Says "go on" to the first `allowed` safe points, then "stop".
+class CStopAfter final : public ICancelControl {
+ public:
+  explicit CStopAfter(int allowed) : m_allowed(allowed) {}
+  bool SafePoint() override { return ++m_calls <= m_allowed; }
+  bool IsCancelled() const override { return m_calls > m_allowed; }
+  int Calls() const { return m_calls; }
+
+ private:
+  int m_allowed;
+  int m_calls = 0;
+};
+
+// The cancel control is asked before every data block written, so a large
+// file can be stopped within itself; the partial file is then removed and the
+// complete files before it stay.
+TEST(CabinetReader, CancelControlIsAskedBetweenBlocksAndAStopRemovesThePartialFile) {
+  // One folder of four stored blocks; "small" and the start of "big" share the first.
+  const std::string big(3 * 32768 + 100, 'x');
+  const Bytes8 cabinet = StoredCabinet({{"small", "done"}, {"big", big}});
+
+  CMemoryCabinetSystem all;
+  CStopAfter never(1000);
+  all.Put("in\\x.cab", cabinet);
+  ASSERT_EQ(ExtractCabinetWith(all, "out\\", "in\\x.cab", nullptr, nullptr, &never), CabinetStatus::Ok);
+  EXPECT_EQ(never.Calls(), 4);
+  EXPECT_EQ(all.Get("out\\big"), Bytes(big));
+
+  for (int allowed : {1, 2, 3}) {
+    SCOPED_TRACE(allowed);
+    CMemoryCabinetSystem system;
+    CStopAfter stop(allowed);
+    system.Put("in\\x.cab", cabinet);
+    EXPECT_EQ(ExtractCabinetWith(system, "out\\", "in\\x.cab", nullptr, nullptr, &stop), CabinetStatus::Stopped);
+    EXPECT_EQ(system.Get("out\\small"), Bytes("done"));
+    EXPECT_FALSE(system.Has("out\\big"));
+  }
 }
 
 TEST(CabinetReader, FilesOutOfOrderInOneFolderAreDecodedAgain) {

@@ -63,17 +63,24 @@ std::vector<SourceFile> SampleFiles() {
           {"random", RandomBytes(70000, 5), 0x20}};
 }
 
-// Writes the files into a cabinet in memory and returns its bytes.
-Bytes8 WriteInMemory(const std::vector<SourceFile>& files, unsigned threads, int level = 6) {
+// Writes the files into a cabinet in memory and returns its bytes. With a
+// `sourceFolder` the files lie below it and are added by full path under their
+// names; without, they are added by name.
+Bytes8 WriteInMemory(const std::vector<SourceFile>& files, unsigned threads, int level = 6,
+                     const std::string& sourceFolder = {}) {
   CMemoryCabinetSystem system;
-  for (const auto& f : files) system.Put(f.name, f.data, CabinetFileInfo{0x5A21, 0x6000, f.attributes});
+  for (const auto& f : files) system.Put(sourceFolder + f.name, f.data, CabinetFileInfo{0x5A21, 0x6000, f.attributes});
   CabinetWriterOptions options;
   options.system = &system;
   options.threads = threads;
   options.level = level;
   CabinetWriter* writer = nullptr;
   EXPECT_TRUE(CreateCabinetWith(options, "out\\set", &writer));
-  for (const auto& f : files) EXPECT_TRUE(AddFile(f.name.c_str(), writer)) << f.name;
+  for (const auto& f : files) {
+    const bool added = sourceFolder.empty() ? AddFile(f.name.c_str(), writer)
+                                            : AddFileAs((sourceFolder + f.name).c_str(), f.name.c_str(), writer);
+    EXPECT_TRUE(added) << f.name;
+  }
   EXPECT_TRUE(FinishCabinet(writer));
   EXPECT_TRUE(system.Has("out\\set.cab"));
   // The scratch file is gone.
@@ -151,6 +158,75 @@ TEST(CabinetWriter, EmptyFilesShareANeighbourFolderAndKeepTheirEntries) {
     ASSERT_EQ(ExtractCabinetWith(system, "o\\", "c.cab", nullptr, nullptr), CabinetStatus::Ok);
     for (const auto& f : files) EXPECT_EQ(system.Get("o\\" + f.name), f.data) << f.name;
   }
+}
+
+// Jobs add files by absolute path under a relative stored name: the cabinet is
+// byte for byte the one made from the same files opened by that relative name.
+TEST(CabinetWriter, AddFileAsStoresTheGivenNameWithTheSameBytesAsAddFile) {
+  const auto files = SampleFiles();
+  EXPECT_EQ(WriteInMemory(files, 2, 6, "C:\\source\\\x95\\\\"), WriteInMemory(files, 2));
+
+  CMemoryCabinetSystem system;
+  CabinetWriterOptions options;
+  options.system = &system;
+  const std::string longest = "C:\\" + std::string(516, 'p');  // 519 bytes
+  system.Put(longest, {1});
+  system.Put(longest + "q", {2});
+  CabinetWriter* writer = nullptr;
+  ASSERT_TRUE(CreateCabinetWith(options, "w", &writer));
+  EXPECT_TRUE(AddFileAs(longest.c_str(), "p", writer));
+  EXPECT_FALSE(AddFileAs((longest + "q").c_str(), "q", writer));  // releases the context
+  ASSERT_TRUE(CreateCabinetWith(options, "w", &writer));
+  EXPECT_FALSE(AddFileAs(longest.c_str(), std::string(256, 'n').c_str(), writer));
+}
+
+// Stops at the safe point after `allowed` ones.
+class CStopAfter final : public ICancelControl {
+ public:
+  explicit CStopAfter(int allowed) : m_allowed(allowed) {}
+  bool SafePoint() override { return ++m_calls <= m_allowed; }
+  bool IsCancelled() const override { return m_calls > m_allowed; }
+  int Calls() const { return m_calls; }
+
+ private:
+  int m_allowed;
+  int m_calls = 0;
+};
+
+// The cancel control is asked before every block read; a stop within the file
+// fails the add, which releases the context and its scratch file.
+TEST(CabinetWriter, CancelControlStopsAnAddBetweenBlocks) {
+  CMemoryCabinetSystem system;
+  system.Put("src", TextLike(100000, 7));  // four blocks
+  CabinetWriterOptions options;
+  options.system = &system;
+  CabinetWriter* writer = nullptr;
+  CStopAfter never(1000);
+  ASSERT_TRUE(CreateCabinetWith(options, "whole", &writer));
+  ASSERT_TRUE(AddFileAs("src", "src", writer, &never));
+  EXPECT_EQ(never.Calls(), 5);  // four blocks and the end of the file
+  EXPECT_TRUE(FinishCabinet(writer));
+
+  CMemoryCabinetSystem stopped;
+  stopped.Put("src", TextLike(100000, 7));
+  options.system = &stopped;
+  CStopAfter stop(2);
+  ASSERT_TRUE(CreateCabinetWith(options, "cut", &writer));
+  EXPECT_FALSE(AddFileAs("src", "src", writer, &stop));
+  EXPECT_EQ(stop.Calls(), 3);
+  EXPECT_EQ(stopped.Paths(), std::vector<std::string>{"src"});
+}
+
+TEST(CabinetWriter, AbandonedCabinetLeavesNoFiles) {
+  CMemoryCabinetSystem system;
+  system.Put("src", TextLike(100000, 7));
+  CabinetWriterOptions options;
+  options.system = &system;
+  CabinetWriter* writer = nullptr;
+  ASSERT_TRUE(CreateCabinetWith(options, "out\\set", &writer));
+  ASSERT_TRUE(AddFileAs("src", "src", writer));
+  AbandonCabinet(writer);
+  EXPECT_EQ(system.Paths(), std::vector<std::string>{"src"});  // no cabinet, no scratch file
 }
 
 TEST(CabinetWriter, BytesDoNotDependOnTheNumberOfThreads) {

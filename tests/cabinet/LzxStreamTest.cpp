@@ -151,13 +151,28 @@ TEST(LzxStream, E8TranslationPerFrameWithTheOutputPosition) {
   EXPECT_EQ(Extract(LzxCabinet(UncompressedLzx(data, {70000}, size), data.size(), 17)), UndoE8(data, size));
 }
 
+// A stream that fails part-way leaves no file: not the first 32,768 bytes the
+// short stream still decodes, and not an empty one either.
 TEST(LzxStream, TruncatedOrBadStreamsFailWithoutOutput) {
   Bytes8 data(40000, 0x33);
   Bytes8 stream = UncompressedLzx(data, {40000}, 0);
   Bytes8 shortStream(stream.begin(), stream.end() - 5000);
-  Extract(LzxCabinet(shortStream, data.size(), 16), CabinetStatus::Corrupt);
   Bytes8 badType = stream;
   badType[1] = static_cast<std::uint8_t>((badType[1] & 0x8F) | 0x70);  // block type 7
-  Extract(LzxCabinet(badType, data.size(), 16), CabinetStatus::Corrupt);
-  Extract(LzxCabinet(stream, data.size(), 22), CabinetStatus::UnknownCompression);  // window too large
+  const struct {
+    const char* what;
+    Bytes8 cabinet;
+    CabinetStatus status;
+  } cases[] = {
+      {"truncated", LzxCabinet(shortStream, data.size(), 16), CabinetStatus::Corrupt},
+      {"bad block type", LzxCabinet(badType, data.size(), 16), CabinetStatus::Corrupt},
+      {"window too large", LzxCabinet(stream, data.size(), 22), CabinetStatus::UnknownCompression},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CMemoryCabinetSystem system;
+    system.Put("l.cab", c.cabinet);
+    EXPECT_EQ(ExtractCabinetWith(system, "o\\", "l.cab", nullptr, nullptr), c.status);
+    EXPECT_FALSE(system.Has("o\\f"));
+  }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TempFolder.h"
+#include "UniqueHandle.h"
 #include "WinTestSupport.h"
 
 namespace {
@@ -114,6 +115,38 @@ TEST_F(QualifyPathTest, MakesPathsAbsoluteAndKeepsTheCurrentDirectory) {
     EXPECT_EQ(CurrentDirectory(), before);
     EXPECT_EQ(disk.GetErrorText(), "");
   }
+}
+
+// A job on another thread may rely on the current directory (or on nobody
+// changing it under its relative paths) while these operations run.
+TEST_F(DiskObjectTest, OperationsNeverChangeTheCurrentDirectory) {
+  ASSERT_TRUE(CreateDirectoryA(At("inner").c_str(), nullptr));
+  struct Shared {
+    std::string base;
+    volatile LONG done = 0;
+  } shared{m_base};
+  const auto work = [](void* p) -> DWORD {
+    auto* shared = static_cast<Shared*>(p);
+    CDiskObject disk;
+    for (int i = 0; i < 300; ++i) {
+      std::string path = "..\\..\\x.txt";
+      disk.QualifyPath(path);
+      disk.CreateFolderTree(shared->base + "\\tree\\" + std::to_string(i % 7) + "\\leaf");
+      disk.IsExistingFolder(shared->base + "\\inner");
+      disk.IsExistingFolder(shared->base + "\\missing");
+    }
+    InterlockedExchange(&shared->done, 1);
+    return 0;
+  };
+  const CKernelHandle thread(CreateThread(nullptr, 0, work, &shared, 0, nullptr));
+  ASSERT_TRUE(thread);
+  int changes = 0;
+  while (InterlockedCompareExchange(&shared.done, 0, 0) == 0) {
+    if (CurrentDirectory() != m_base) ++changes;
+  }
+  EXPECT_EQ(WaitForSingleObject(thread.Get(), 60000), WAIT_OBJECT_0);
+  EXPECT_EQ(changes, 0);
+  EXPECT_TRUE(FolderExists(At("tree\\6\\leaf")));
 }
 
 TEST_F(DiskObjectTest, FolderAndNameParts) {

@@ -3,6 +3,8 @@
 // correct code takes.
 #include "WorkerThread.h"
 
+#include "UniqueHandle.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,15 +20,12 @@ constexpr DWORD kLongEnough = 10000;  // far beyond anything a correct run needs
 class CEvent {
  public:
   CEvent() : m_handle(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
-  ~CEvent() { CloseHandle(m_handle); }
-  CEvent(const CEvent&) = delete;
-  CEvent& operator=(const CEvent&) = delete;
-  void Set() { SetEvent(m_handle); }
-  bool WaitBounded() { return WaitForSingleObject(m_handle, kLongEnough) == WAIT_OBJECT_0; }
-  HANDLE Get() const { return m_handle; }
+  void Set() { SetEvent(m_handle.Get()); }
+  bool WaitBounded() { return WaitForSingleObject(m_handle.Get(), kLongEnough) == WAIT_OBJECT_0; }
+  HANDLE Get() const { return m_handle.Get(); }
 
  private:
-  HANDLE m_handle;
+  CKernelHandle m_handle;
 };
 
 bool Ended(HANDLE thread) { return WaitForSingleObject(thread, kLongEnough) == WAIT_OBJECT_0; }
@@ -41,21 +40,19 @@ DWORD ExitCode(HANDLE thread) {
 // call that never returns is left behind rather than hanging the test.
 bool ReturnsInTime(std::function<void()> call) {
   auto* owned = new std::function<void()>(std::move(call));
-  const HANDLE helper = CreateThread(
+  const CKernelHandle helper(CreateThread(
       nullptr, 0,
       [](void* p) -> DWORD {
         std::unique_ptr<std::function<void()>> f(static_cast<std::function<void()>*>(p));
         (*f)();
         return 0;
       },
-      owned, 0, nullptr);
+      owned, 0, nullptr));
   if (!helper) {
     delete owned;
     return false;
   }
-  const bool ended = Ended(helper);
-  CloseHandle(helper);
-  return ended;
+  return Ended(helper.Get());
 }
 
 // Records what happened on which thread, in which order.
@@ -292,19 +289,19 @@ TEST(WorkerThread, DestroyingTheObjectClosesOnlyTheHandle) {
   auto* worker = new CLingeringWorker(finishing, release);
   ASSERT_NE(worker->Start("TestThread", false), nullptr);
   ASSERT_TRUE(finishing.WaitBounded());
-  HANDLE observer = nullptr;
-  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), worker->Handle(), GetCurrentProcess(), &observer, SYNCHRONIZE |
+  HANDLE duplicate = nullptr;
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), worker->Handle(), GetCurrentProcess(), &duplicate, SYNCHRONIZE |
                               THREAD_QUERY_INFORMATION, FALSE, 0));
+  const CKernelHandle observer(duplicate);
   const HANDLE own = worker->Handle();
   delete worker;
 
   DWORD flags = 0;
   EXPECT_FALSE(GetHandleInformation(own, &flags));          // closed
-  EXPECT_EQ(WaitForSingleObject(observer, 0), WAIT_TIMEOUT);  // and not waited for
+  EXPECT_EQ(WaitForSingleObject(observer.Get(), 0), WAIT_TIMEOUT);  // and not waited for
   release.Set();
-  ASSERT_TRUE(Ended(observer));
-  EXPECT_EQ(ExitCode(observer), 11u);
-  CloseHandle(observer);
+  ASSERT_TRUE(Ended(observer.Get()));
+  EXPECT_EQ(ExitCode(observer.Get()), 11u);
 }
 
 // The safe-point pause: the job stops at the SafePoint it reaches while paused.

@@ -1,6 +1,7 @@
 """The unseal job end to end: real self-decrypting files opened by Unsealer under Wine."""
 import hashlib
 import os
+import shutil
 import subprocess
 import time
 import unittest
@@ -164,15 +165,25 @@ class UnsealJobTest(unittest.TestCase):
         self.assert_work_folder_empty()
 
     def test_damaged_body_reports_failure_and_leaves_no_plaintext(self):
-        program = self.make_sfx("damaged.exe", "pw", folder=self.sample_source())
+        source = self.sample_source()
+        program = self.make_sfx("damaged.exe", "pw", folder=source)
         data = bytearray(program.read_bytes())
-        data[len(data) - 19 - 150_000] ^= 0x01  # inside the sealed cabinet
+        data[len(data) - 19 - 150_000] ^= 0x01  # inside the sealed cabinet: in sub/b.bin's data
         program.write_bytes(bytes(data))
         self.start(program)
         self.enter_password("damaged.exe", "pw")
         self.expect_message("damaged.exe", FAILED)
         self.session.wait_exit("damaged.exe")
         self.assert_work_folder_empty()
+        # The files before the damage are there and complete; the damaged one
+        # is not there at all, not even its first blocks.
+        output = self.session.folder / "damaged"
+        unpacked = relative_files(output) if output.exists() else []
+        self.assertIn("a.txt", unpacked)
+        self.assertNotIn("sub/b.bin", unpacked)
+        for name in unpacked:
+            with self.subTest(file=name):
+                self.assertEqual((output / name).read_bytes(), (source / name).read_bytes())
 
     def test_without_temp_the_work_folder_is_at_the_root_of_the_current_drive(self):
         source = self.sample_source()
@@ -315,6 +326,83 @@ class UnsealCancelTest(unittest.TestCase):
         self.session.wait_exit("many.exe", 60000)
         self.assertLess(len(self.unpacked()), self.FILES)
         self.assertGreater(len(self.unpacked()), 0)
+        self.assertEqual(list((self.temp / "TSV4TMP").iterdir()), [])
+
+
+class UnsealLargeFileCancelTest(unittest.TestCase):
+    """Cancelling while one large file is unpacked: the job is held within the
+    file while the question is open, and a confirmed cancel ends it there."""
+
+    SIZE = 160 * 1024 * 1024  # incompressible, so the unpacking takes a while
+
+    @classmethod
+    def setUpClass(cls):
+        cls.builder = Session()
+        source = cls.builder.folder / "large"
+        source.mkdir()
+        cls.source_file = source / "large.bin"
+        with open(cls.source_file, "wb") as out:
+            for _ in range(cls.SIZE // (1 << 20)):
+                out.write(os.urandom(1 << 20))
+        cls.program = cls.builder.folder / "large.exe"
+        subprocess.run([WINE_RUN, SFXMAKER, win_path(cls.program), "--unsealer", win_path(UNSEALER),
+                        "--password", "pw", "--folder", win_path(source)], check=True, timeout=600,
+                       capture_output=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.builder.close()
+
+    def setUp(self):
+        self.session = Session()
+        self.addCleanup(self.session.close)
+        self.temp = self.session.folder / "temp"
+        self.temp.mkdir()
+        self.program = self.session.folder / "large.exe"
+        shutil.copyfile(self.__class__.program, self.program)
+        self.unpacked = self.session.folder / "large" / "large.bin"
+
+    def ask_to_cancel_within_the_file(self):
+        """Clicks Cancel once the file's first blocks are on disk, and returns
+        the question with the size the file had while the question was open."""
+        self.session.start_detached(self.program, set_var="TEMP=" + win_path(self.temp))
+        dialog = self.session.wait_window("large.exe", PASSWORD_TITLE)
+        self.session.set_text(dialog["hwnd"], IDC_PASSWORD, "pw")
+        self.session.click(dialog["hwnd"], IDC_RUN)
+        progress = self.session.wait_window("large.exe", PROGRESS_TITLE, timeout=60000)
+        deadline = time.monotonic() + 300
+        while not (self.unpacked.exists() and self.unpacked.stat().st_size > 0):
+            self.assertLess(time.monotonic(), deadline, "the unpacking never started")
+            time.sleep(0.01)
+        self.session.click(progress["hwnd"], IDCANCEL)
+        box = self.session.wait_msgbox("large.exe", 30000)
+        self.assertEqual((box["title"], box["text"]), (CAPTION, CANCEL_QUESTION))
+        held = self.unpacked.stat().st_size
+        self.session.screenshot("unseal-large-cancel-question")
+        self.session.capture(box["hwnd"], "unseal-large-cancel-question-box")
+        # The job waits at a safe point within the file: nothing more is
+        # written while the user decides, and no other message opens.
+        self.assertEqual(self.unpacked.stat().st_size, held)
+        self.assertEqual([w["hwnd"] for w in self.session.windows("large.exe") if w["messageBox"]], [box["hwnd"]])
+        self.assertGreater(held, 0)
+        self.assertLess(held, self.SIZE)
+        return box
+
+    def test_yes_ends_within_the_file_and_removes_it(self):
+        box = self.ask_to_cancel_within_the_file()
+        self.session.answer(box["hwnd"], "yes")
+        self.session.wait_exit("large.exe", 60000)  # a success message would keep it open
+        self.assertFalse(self.unpacked.exists())
+        self.assertEqual(list((self.temp / "TSV4TMP").iterdir()), [])
+
+    def test_no_resumes_and_completes_the_file(self):
+        box = self.ask_to_cancel_within_the_file()
+        self.session.answer(box["hwnd"], "no")
+        done = self.session.wait_msgbox("large.exe", 120000)
+        self.assertEqual((done["title"], done["text"]), (CAPTION, UNSEALED))
+        self.session.answer(done["hwnd"], "ok")
+        self.session.wait_exit("large.exe", 60000)
+        self.assertEqual(md5(self.unpacked), md5(self.source_file))
         self.assertEqual(list((self.temp / "TSV4TMP").iterdir()), [])
 
 

@@ -2,6 +2,8 @@
 
 #include <tlhelp32.h>
 
+#include "UniqueHandle.h"
+
 namespace guidriver {
 
 namespace {
@@ -51,25 +53,23 @@ std::wstring FromUtf8(const std::string& text) {
 }
 
 std::string ProcessExeName(DWORD pid) {
-  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  const CKernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
   if (!process) return {};
   wchar_t path[MAX_PATH * 2] = {};
   DWORD size = MAX_PATH * 2;
-  const BOOL ok = QueryFullProcessImageNameW(process, 0, path, &size);
-  CloseHandle(process);
+  const BOOL ok = QueryFullProcessImageNameW(process.Get(), 0, path, &size);
   return ok ? BaseName(path) : std::string();
 }
 
 std::vector<DWORD> ProcessesNamed(const std::string& exe) {
   std::vector<DWORD> found;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return found;
+  const CFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return found;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+  for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
     if (SameName(BaseName(entry.szExeFile), exe)) found.push_back(entry.th32ProcessID);
   }
-  CloseHandle(snapshot);
   return found;
 }
 
@@ -77,20 +77,19 @@ std::vector<DWORD> ProcessesUnder(const std::string& folder) {
   std::vector<DWORD> found;
   std::wstring prefix = FromUtf8(folder);
   if (!prefix.empty() && prefix.back() != L'\\') prefix += L'\\';
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return found;
+  const CFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return found;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+  for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
+    const CKernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
     if (!process) continue;
     wchar_t path[MAX_PATH * 2] = {};
     DWORD size = MAX_PATH * 2;
-    if (QueryFullProcessImageNameW(process, 0, path, &size) && _wcsnicmp(path, prefix.c_str(), prefix.size()) == 0)
+    if (QueryFullProcessImageNameW(process.Get(), 0, path, &size) &&
+        _wcsnicmp(path, prefix.c_str(), prefix.size()) == 0)
       found.push_back(entry.th32ProcessID);
-    CloseHandle(process);
   }
-  CloseHandle(snapshot);
   return found;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "GuiDriver.h"
+#include "UniqueHandle.h"
 
 namespace guidriver {
 
@@ -18,14 +19,14 @@ class CRemoteBuffer {
   CRemoteBuffer(HWND control, std::size_t structSize) : m_structSize(structSize) {
     DWORD pid = 0;
     GetWindowThreadProcessId(control, &pid);
-    m_process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    m_process.Reset(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid));
     if (m_process)
-      m_memory = static_cast<char*>(VirtualAllocEx(m_process, nullptr, structSize + kTextCapacity * sizeof(wchar_t),
+      m_memory = static_cast<char*>(VirtualAllocEx(m_process.Get(), nullptr,
+                                                   structSize + kTextCapacity * sizeof(wchar_t),
                                                    MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
   }
   ~CRemoteBuffer() {
-    if (m_memory) VirtualFreeEx(m_process, m_memory, 0, MEM_RELEASE);
-    if (m_process) CloseHandle(m_process);
+    if (m_memory) VirtualFreeEx(m_process.Get(), m_memory, 0, MEM_RELEASE);
   }
   CRemoteBuffer(const CRemoteBuffer&) = delete;
   CRemoteBuffer& operator=(const CRemoteBuffer&) = delete;
@@ -35,18 +36,20 @@ class CRemoteBuffer {
   wchar_t* Text() const { return reinterpret_cast<wchar_t*>(m_memory + m_structSize); }
 
   bool Write(const void* local) const {
-    return WriteProcessMemory(m_process, m_memory, local, m_structSize, nullptr) != FALSE;
+    return WriteProcessMemory(m_process.Get(), m_memory, local, m_structSize, nullptr) != FALSE;
   }
-  bool Read(void* local) const { return ReadProcessMemory(m_process, m_memory, local, m_structSize, nullptr) != FALSE; }
+  bool Read(void* local) const {
+    return ReadProcessMemory(m_process.Get(), m_memory, local, m_structSize, nullptr) != FALSE;
+  }
   std::string ReadText() const {
     wchar_t text[kTextCapacity] = {};
-    if (!ReadProcessMemory(m_process, Text(), text, sizeof text - sizeof(wchar_t), nullptr)) return {};
+    if (!ReadProcessMemory(m_process.Get(), Text(), text, sizeof text - sizeof(wchar_t), nullptr)) return {};
     return ToUtf8(text);
   }
 
  private:
   std::size_t m_structSize;
-  HANDLE m_process = nullptr;
+  CKernelHandle m_process;
   char* m_memory = nullptr;
 };
 

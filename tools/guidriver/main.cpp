@@ -33,6 +33,7 @@
 #include "GuiDriver.h"
 #include "Json.h"
 #include "RemoteControls.h"
+#include "UniqueHandle.h"
 
 using namespace guidriver;
 
@@ -120,11 +121,10 @@ int Start(const std::string& program, const std::string& folder, const std::stri
   if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
                       environment.data(), cwd.empty() ? nullptr : cwd.c_str(), &startup, &process))
     return Fail("cannot start, error " + std::to_string(GetLastError()));
+  const CKernelHandle thread(process.hThread), started(process.hProcess);
   JsonObject o;
   o.Add("pid", static_cast<unsigned long long>(process.dwProcessId));
   Print(o);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
   return 0;
 }
 
@@ -235,10 +235,9 @@ int Run(const std::string& command, const Arguments& args) {
   if (command == "kill") {
     const std::string under = args.Option("under");
     for (DWORD pid : under.empty() ? ProcessesNamed(args.Option("exe")) : ProcessesUnder(under)) {
-      if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
-        TerminateProcess(process, 1);
-        WaitForSingleObject(process, 5000);
-        CloseHandle(process);
+      if (const CKernelHandle process{OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)}) {
+        TerminateProcess(process.Get(), 1);
+        WaitForSingleObject(process.Get(), 5000);
       }
     }
     return 0;
@@ -273,8 +272,8 @@ int Run(const std::string& command, const Arguments& args) {
   if (command == "capture" && pos.size() == 2) return Capture(HandleArg(pos[0]), pos[1]);
   if (command == "files" && pos.size() == 1) {
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((FromUtf8(pos[0]) + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return Fail("no such folder");
+    const CFindHandle search(FindFirstFileW((FromUtf8(pos[0]) + L"\\*").c_str(), &found));
+    if (!search) return Fail("no such folder");
     do {
       const std::wstring name = found.cFileName;
       if (name == L"." || name == L"..") continue;
@@ -282,8 +281,7 @@ int Run(const std::string& command, const Arguments& args) {
       o.Add("name", ToUtf8(name));
       o.Add("attributes", static_cast<unsigned long long>(found.dwFileAttributes));
       Print(o);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    } while (FindNextFileW(search.Get(), &found));
     return 0;
   }
   if (command == "progress" && pos.size() == 2) {

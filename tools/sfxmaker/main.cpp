@@ -15,11 +15,12 @@
 #include <vector>
 
 #include "CabinetReader.h"
-#include "CabinetWriter.h"
-#include "CipherFileEngine.h"
+#include "CancelControl.h"
+#include "ConsoleJobUser.h"
 #include "DiskObject.h"
 #include "MultibytePath.h"
-#include "PayloadFile.h"
+#include "PathBuffer.h"
+#include "SelfDecryptMaker.h"
 #include "WorkFilePath.h"
 
 namespace {
@@ -41,84 +42,86 @@ bool ParseSalt(const std::string& hex, unsigned char salt[16]) {
   return true;
 }
 
-// Every file below `folder`, relative to it, in listing order.
-std::vector<std::string> FilesBelow(const std::string& folder) {
+// The absolute form of a path given on the command line; empty when too long.
+std::string FullPath(const std::string& path) {
+  char full[kPathBufferSize] = {};
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return length > 0 && length < sizeof full ? std::string(full) : std::string();
+}
+
+// Every file below `folder` (absolute), stored relative to it, in listing order.
+std::vector<SfxSource> FilesBelow(const std::string& folder) {
   CDiskObject disk;
   std::vector<std::string> files;
   disk.ListFilesRecursive(folder, files);
   std::string prefix = folder;
   if (prefix.back() != '\\') prefix += '\\';
-  for (std::string& file : files) file = file.substr(prefix.size());
-  return files;
+  std::vector<SfxSource> sources;
+  for (const std::string& file : files) sources.push_back({file, file.substr(prefix.size())});
+  return sources;
 }
 
-bool PackFolder(const std::string& folder, const std::string& cabinetStem, unsigned& count) {
-  char previous[MAX_PATH] = {};
-  GetCurrentDirectoryA(sizeof previous, previous);
-  if (!SetCurrentDirectoryA(folder.c_str())) return false;
-  const std::vector<std::string> files = FilesBelow(folder);
-  CabinetWriter* writer = nullptr;
-  bool ok = CreateCabinet(cabinetStem.c_str(), &writer);
-  for (const std::string& file : files) ok = ok && AddFile(file.c_str(), writer);
-  ok = ok && FinishCabinet(writer);
-  SetCurrentDirectoryA(previous);
-  count = static_cast<unsigned>(files.size());
-  return ok;
+const char* Why(CSelfDecryptMaker::Result result) {
+  switch (result) {
+    case CSelfDecryptMaker::Result::CabinetFailed: return "cannot write the cabinet";
+    case CSelfDecryptMaker::Result::SourceFailed: return "cannot read";
+    case CSelfDecryptMaker::Result::KeyFailed: return "no salt or password check";
+    case CSelfDecryptMaker::Result::SealFailed: return "cannot seal the cabinet";
+    case CSelfDecryptMaker::Result::UnsealerFailed: return "cannot write the program";
+    case CSelfDecryptMaker::Result::AppendFailed: return "cannot append the container";
+    default: return "failed";
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Fail("usage: sfxmaker OUT.EXE --unsealer EXE --password P (--folder DIR | --cab CAB) [--salt HEX32]");
-  const std::string output = argv[1];
-  const std::string unsealer = Option(argc, argv, "--unsealer");
+  if (argc < 2)
+    return Fail("usage: sfxmaker OUT.EXE --unsealer EXE --password P (--folder DIR | --cab CAB) [--salt HEX32]");
+  const std::string output = FullPath(argv[1]);
+  const std::string unsealer = FullPath(Option(argc, argv, "--unsealer"));
   const std::string password = Option(argc, argv, "--password");
   const std::string folder = Option(argc, argv, "--folder");
   const std::string cab = Option(argc, argv, "--cab");
-  if (unsealer.empty() || password.empty() || folder.empty() == cab.empty()) return Fail("bad usage");
+  if (output.empty() || unsealer.empty() || password.empty() || folder.empty() == cab.empty())
+    return Fail("bad usage");
+
+  unsigned char fixedSalt[16] = {};
+  const std::string saltHex = Option(argc, argv, "--salt");
+  if (!saltHex.empty() && !ParseSalt(saltHex, fixedSalt)) return Fail("salt must be 32 hexadecimal digits");
+  const unsigned char* salt = saltHex.empty() ? nullptr : fixedSalt;
 
   // The cabinet is named after the output file: report.EXE carries report.CAB.
   const char* separator = FindLastSeparator(output.c_str(), '\\');
   std::string base = separator ? separator + 1 : output;
   if (const std::size_t dot = base.rfind('.'); dot != std::string::npos) base.resize(dot);
-  const std::string workFolder = WorkFolder();
+  const std::string workFolder = FullPath(WorkFolder());
   if (workFolder.empty()) return Fail("no work folder");
   const std::string cabinetPath = workFolder + base + ".CAB";
 
+  CConsoleJobUser user(CConsoleJobUser::Answers::AlwaysNo);
+  CNeverCancelled noCancel;
+  CSelfDecryptMaker maker(user, noCancel);
+  const SfxUnsealer program{unsealer, false};
+  CSelfDecryptMaker::Result result;
   unsigned count = 0;
   if (!folder.empty()) {
-    // CreateCabinet names the cabinet after the given path's base name + ".cab".
-    if (!PackFolder(folder, workFolder + base + ".CAB", count)) return Fail("cannot pack " + folder);
-    MoveFileExA((workFolder + base + ".cab").c_str(), cabinetPath.c_str(), MOVEFILE_REPLACE_EXISTING);
+    const std::string fullFolder = FullPath(folder);
+    if (fullFolder.empty()) return Fail("bad folder " + folder);
+    const std::vector<SfxSource> sources = FilesBelow(fullFolder);
+    count = static_cast<unsigned>(sources.size());
+    result = maker.Make(sources, cabinetPath, password, program, output, salt);
   } else {
     CCabinetReader reader(PlatformCabinetSystem());
     if (reader.Open(cab.c_str()) != CabinetStatus::Ok) return Fail("not a readable cabinet: " + cab);
     count = static_cast<unsigned>(reader.Files().size());
     if (!CopyFileA(cab.c_str(), cabinetPath.c_str(), FALSE)) return Fail("cannot copy " + cab);
-  }
-
-  unsigned char salt[16] = {};
-  CCipherFileEngine engine(nullptr, EngineTexts(), CCipherFileEngine::ModeEncrypt, CCipherFileEngine::AllowEncrypt,
-                           CCipherFileEngine::OverwriteAll);
-  if (const std::string hex = Option(argc, argv, "--salt"); !hex.empty()) {
-    if (!ParseSalt(hex, salt)) return Fail("salt must be 32 hexadecimal digits");
-  } else {
-    std::vector<unsigned char> random;
-    if (!engine.GenerateRandomBytes(random, 16)) return Fail("no random bytes");
-    std::memcpy(salt, random.data(), 16);
-  }
-  char check[33] = {};
-  if (!engine.ComputePasswordCheck(check, 32, salt, 16, password.c_str())) return Fail("no password check");
-  engine.SetRunMode(SealMode::SelfDecrypt);
-  if (!engine.ProcessFile(cabinetPath, workFolder, salt, 16, password.c_str())) {
+    result = maker.SealIntoProgram(cabinetPath, count, password, program, output, salt);
     DeleteFileA(cabinetPath.c_str());
-    return Fail("cannot seal the cabinet (status " + std::to_string(engine.GetStatus()) + ")");
   }
-
-  const bool ok = CopyFileA(unsealer.c_str(), output.c_str(), FALSE) &&
-                  CPayloadFile(output.c_str()).AppendPayload(cabinetPath.c_str(), count, nullptr, salt, 16, check);
-  DeleteFileA(cabinetPath.c_str());
-  if (!ok) return Fail("cannot write " + output);
-  std::printf("%s: %u files\n", output.c_str(), count);
+  if (result != CSelfDecryptMaker::Result::Done)
+    return Fail(std::string(Why(result)) + " " + (maker.FailedPath().empty() ? output : maker.FailedPath()) +
+                (maker.EngineStatus() ? " (status " + std::to_string(maker.EngineStatus()) + ")" : ""));
+  std::printf("%s: %u files\n", argv[1], count);
   return 0;
 }

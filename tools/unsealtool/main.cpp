@@ -16,8 +16,8 @@
 
 #include "ConsoleJobUser.h"
 #include "PathBuffer.h"
+#include "CancelControl.h"
 #include "UnsealJob.h"
-#include "WorkerThread.h"
 
 namespace {
 
@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
   if (!to.empty() && output.empty()) return Usage();
 
   CConsoleJobUser user(overwrite ? CConsoleJobUser::Answers::AlwaysYes : CConsoleJobUser::Answers::AlwaysNo);
-  CWorkerThread noThread;  // the job runs on this thread; nothing pauses or cancels it
-  CUnsealJob job(user, noThread, fullProgram, password, output);
+  CNeverCancelled noCancel;  // nothing holds or cancels a job on the command line
+  CUnsealJob job(user, noCancel, fullProgram, password, output);
   switch (job.Run()) {
     case CUnsealJob::End::Done:
       return 0;
