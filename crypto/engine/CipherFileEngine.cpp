@@ -10,6 +10,7 @@
 #include "SecureWipe.h"
 #include "StdioChunkFile.h"
 #include "StdioFile.h"
+#include "UniqueHandle.h"
 #include "WorkFilePath.h"
 
 #ifndef TESS_ENGINE_UNSEALER
@@ -32,32 +33,25 @@ class CWorkFile : public IChunkSink {
       : m_handle(path.empty() ? INVALID_HANDLE_VALUE
                               : CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {}
-  ~CWorkFile() { Close(); }
-  CWorkFile(const CWorkFile&) = delete;
-  CWorkFile& operator=(const CWorkFile&) = delete;
 
-  bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
+  bool IsOpen() const { return m_handle.IsValid(); }
 
   bool Write(const unsigned char* data, std::size_t size) override {
     while (size > 0) {
       const DWORD piece = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
       DWORD written = 0;
-      if (!WriteFile(m_handle, data, piece, &written, nullptr) || written != piece) return false;
+      if (!WriteFile(m_handle.Get(), data, piece, &written, nullptr) || written != piece) return false;
       data += piece;
       size -= piece;
     }
     return true;
   }
 
-  bool Close() {
-    if (!IsOpen()) return true;
-    const bool ok = CloseHandle(m_handle) != FALSE;
-    m_handle = INVALID_HANDLE_VALUE;
-    return ok;
-  }
+  // The close that the caller checks: it can be the first to report a failed write.
+  bool Close() { return !IsOpen() || CloseHandle(m_handle.Release()) != FALSE; }
 
  private:
-  HANDLE m_handle;
+  CFileHandle m_handle;
 };
 
 namespace {

@@ -29,6 +29,7 @@
 #include "Resources.h"
 #include "SealdeskEngineTexts.h"
 #include "StdioFile.h"
+#include "UniqueHandle.h"
 
 namespace {
 
@@ -132,11 +133,10 @@ int RunUnsealTool() {
     std::fprintf(stderr, "sealtool: cannot start %s\n", tool.c_str());
     return 1;
   }
-  WaitForSingleObject(process.hProcess, INFINITE);
+  const CKernelHandle thread(process.hThread), child(process.hProcess);
+  WaitForSingleObject(child.Get(), INFINITE);
   DWORD code = 1;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  GetExitCodeProcess(child.Get(), &code);
   return static_cast<int>(code);
 }
 
