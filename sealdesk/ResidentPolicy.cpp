@@ -5,7 +5,7 @@
 
 namespace {
 
-namespace Record = ResidentPolicyRecord;
+namespace Record = ResidentPolicy;
 
 std::uint32_t ReadU32(const unsigned char* record, std::size_t offset) {
   return static_cast<std::uint32_t>(record[offset]) | static_cast<std::uint32_t>(record[offset + 1]) << 8 |
@@ -35,8 +35,8 @@ std::uint32_t DriveSet(const unsigned char* record, const SideFields& side, cons
 
 }  // namespace
 
-bool DecodeResidentPolicy(const unsigned char* record, const CDriveProbe& probe, ResidentPolicy& policy) {
-  policy = ResidentPolicy{};
+bool DecodeResidentPolicy(const unsigned char* record, const CDriveProbe& probe, ResidentPolicyGrants& policy) {
+  policy = ResidentPolicyGrants{};
   if (ReadU32(record, Record::PolicyValid) == 0) return false;
   policy.selfDecryptAllowed = ReadU32(record, Record::SelfDecryptAllowed) != 0;
   policy.plaintextCopyAllowed = ReadU32(record, Record::PlaintextCopyAllowed) != 0;

@@ -7,7 +7,7 @@
 
 #include "DriveProbe.h"
 
-struct ResidentPolicy {
+struct ResidentPolicyGrants {
   std::uint32_t plainSideDrives = 0;  // bit n: drive letter A + n
   bool plainSideNetwork = false;
   std::uint32_t sealedSideDrives = 0;
@@ -19,10 +19,10 @@ struct ResidentPolicy {
 // Decodes the 92-byte record (ResidentPolicyRecord.h). A side chosen by kind
 // classifies every letter A to Z through the probe. Returns false, leaving
 // everything off, when the record's PolicyValid is 0.
-bool DecodeResidentPolicy(const unsigned char* record, const CDriveProbe& probe, ResidentPolicy& policy);
+bool DecodeResidentPolicy(const unsigned char* record, const CDriveProbe& probe, ResidentPolicyGrants& policy);
 
 #ifdef _WIN32
 // Reads the section "TESSCOREENC" read-only, against this machine's drives.
 // Returns 1 when a valid policy was read, else 0 with everything off.
-int ReadResidentPolicy(ResidentPolicy& policy);
+int ReadResidentPolicy(ResidentPolicyGrants& policy);
 #endif

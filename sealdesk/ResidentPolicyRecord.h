@@ -1,11 +1,11 @@
-// The policy record that the product's resident manager publishes in the
+// The policy record `ResidentPolicy` that the resident manager publishes in the
 // shared-memory section "TESSCOREENC": 92 bytes, little-endian 32-bit fields.
 // Sealdesk reads it (ResidentPolicy.h); the resident stand-in for tests writes it.
 #pragma once
 
 #include <cstddef>
 
-namespace ResidentPolicyRecord {
+namespace ResidentPolicy {
 
 inline constexpr char kSectionName[] = "TESSCOREENC";
 inline constexpr std::size_t kSize = 92;
@@ -27,4 +27,4 @@ inline constexpr std::size_t SealedSideNetwork = 88;
 // A letter byte offers its drive only with this value.
 inline constexpr unsigned char kLetterOffered = 1;
 
-}  // namespace ResidentPolicyRecord
+}  // namespace ResidentPolicy

@@ -9,10 +9,10 @@
 #include "ResidentPolicy.h"
 #include "ResidentPolicyRecord.h"
 
-int ReadResidentPolicy(ResidentPolicy& policy) {
-  policy = ResidentPolicy{};
-  unsigned char record[ResidentPolicyRecord::kSize];
-  HANDLE section = OpenFileMappingA(FILE_MAP_READ, FALSE, ResidentPolicyRecord::kSectionName);
+int ReadResidentPolicy(ResidentPolicyGrants& policy) {
+  policy = ResidentPolicyGrants{};
+  unsigned char record[ResidentPolicy::kSize];
+  HANDLE section = OpenFileMappingA(FILE_MAP_READ, FALSE, ResidentPolicy::kSectionName);
   if (section == nullptr) return 0;
   const void* view = MapViewOfFile(section, FILE_MAP_READ, 0, 0, sizeof(record));
   if (view != nullptr) {

@@ -40,7 +40,7 @@ TEST(ResidentPolicyDecode, InvalidRecordGivesNothing) {
   Record record;
   record.fill(1);        // every flag, letter and mask set ...
   PutU32(record, 0, 0);  // ... but PolicyValid is 0
-  ResidentPolicy policy;
+  ResidentPolicyGrants policy;
   policy.plainSideDrives = 5;
   policy.selfDecryptAllowed = true;
   EXPECT_FALSE(DecodeResidentPolicy(record.data(), Machine(), policy));
@@ -64,7 +64,7 @@ TEST(ResidentPolicyDecode, LettersOfferOnlyTheValueOne) {
   record[82] = record[83] = 1;
   PutU32(record, 44, 0x3F);  // masks are ignored while the side goes by letters
   PutU32(record, 84, 0x3F);
-  ResidentPolicy policy;
+  ResidentPolicyGrants policy;
   EXPECT_TRUE(DecodeResidentPolicy(record.data(), Machine(), policy));
   EXPECT_EQ(policy.plainSideDrives, Bit('E') | Bit('Z'));
   EXPECT_EQ(policy.sealedSideDrives, Bit('A') | Bit('C') | Bit('D'));
@@ -87,7 +87,7 @@ TEST_P(ResidentPolicyByKind, ClassifiesEveryLetter) {
     PutU32(record, sealedSide ? 84 : 44, GetParam().mask);
     std::memset(record.data() + 16, 1, 26);  // ignored on the side chosen by kind,
     std::memset(record.data() + 56, 1, 26);  // every letter on the other side
-    ResidentPolicy policy;
+    ResidentPolicyGrants policy;
     EXPECT_TRUE(DecodeResidentPolicy(record.data(), Machine(), policy));
     EXPECT_EQ(sealedSide ? policy.sealedSideDrives : policy.plainSideDrives, GetParam().drives)
         << "mask " << GetParam().mask << (sealedSide ? " sealed side" : " plain side");
@@ -104,20 +104,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResidentPolicyByKind,
 
 struct FlagCase {
   std::size_t offset;
-  bool ResidentPolicy::*flag;
+  bool ResidentPolicyGrants::*flag;
 };
 
 TEST(ResidentPolicyDecode, EachFlagComesFromItsOwnField) {
-  const FlagCase flags[] = {{4, &ResidentPolicy::selfDecryptAllowed},
-                            {8, &ResidentPolicy::plaintextCopyAllowed},
-                            {48, &ResidentPolicy::plainSideNetwork},
-                            {88, &ResidentPolicy::sealedSideNetwork}};
+  const FlagCase flags[] = {{4, &ResidentPolicyGrants::selfDecryptAllowed},
+                            {8, &ResidentPolicyGrants::plaintextCopyAllowed},
+                            {48, &ResidentPolicyGrants::plainSideNetwork},
+                            {88, &ResidentPolicyGrants::sealedSideNetwork}};
   for (const FlagCase& set : flags) {
     for (const std::uint32_t value : {1u, 2u, 0x80000000u}) {
       Record record{};
       PutU32(record, 0, 0x100);  // any non-zero PolicyValid
       PutU32(record, set.offset, value);
-      ResidentPolicy policy;
+      ResidentPolicyGrants policy;
       EXPECT_TRUE(DecodeResidentPolicy(record.data(), Machine(), policy));
       for (const FlagCase& other : flags) {
         EXPECT_EQ(policy.*other.flag, &other == &set) << "field at " << set.offset << " value " << value;
@@ -132,7 +132,7 @@ TEST(ResidentPolicyDecode, NetworkItemWithoutDrives) {
   Record record{};
   PutU32(record, 0, 1);
   PutU32(record, 88, 1);
-  ResidentPolicy policy;
+  ResidentPolicyGrants policy;
   EXPECT_TRUE(DecodeResidentPolicy(record.data(), Machine(), policy));
   EXPECT_TRUE(policy.sealedSideNetwork);
   EXPECT_EQ(policy.sealedSideDrives, 0u);

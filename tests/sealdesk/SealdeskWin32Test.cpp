@@ -18,8 +18,7 @@ namespace {
 class CTestSection {
  public:
   explicit CTestSection(DWORD size) {
-    handle_ =
-        CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, ResidentPolicyRecord::kSectionName);
+    handle_ = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, ResidentPolicy::kSectionName);
     EXPECT_NE(handle_, nullptr);
     EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "another section is alive";
   }
@@ -42,11 +41,11 @@ using Record = std::array<unsigned char, 92>;
 
 Record PolicyByLetters(std::uint32_t valid) {
   Record record{};
-  record[ResidentPolicyRecord::PolicyValid] = static_cast<unsigned char>(valid);
-  record[ResidentPolicyRecord::SelfDecryptAllowed] = 1;
-  record[ResidentPolicyRecord::PlainSideLetters + ('E' - 'A')] = 1;
-  record[ResidentPolicyRecord::PlainSideLetters + ('F' - 'A')] = 2;
-  record[ResidentPolicyRecord::SealedSideNetwork] = 1;
+  record[ResidentPolicy::PolicyValid] = static_cast<unsigned char>(valid);
+  record[ResidentPolicy::SelfDecryptAllowed] = 1;
+  record[ResidentPolicy::PlainSideLetters + ('E' - 'A')] = 1;
+  record[ResidentPolicy::PlainSideLetters + ('F' - 'A')] = 2;
+  record[ResidentPolicy::SealedSideNetwork] = 1;
   return record;
 }
 
@@ -57,7 +56,7 @@ char SystemDriveLetter() {
 }
 
 TEST(ResidentPolicySection, AbsentSectionGivesNothing) {
-  ResidentPolicy policy;
+  ResidentPolicyGrants policy;
   policy.plainSideDrives = 1;
   policy.selfDecryptAllowed = true;
   EXPECT_EQ(ReadResidentPolicy(policy), 0);
@@ -69,7 +68,7 @@ TEST(ResidentPolicySection, ReadsTheRecordOfAnotherWriter) {
   CTestSection section(4096);
   const Record record = PolicyByLetters(1);
   section.Write(record.data(), record.size());
-  ResidentPolicy policy;
+  ResidentPolicyGrants policy;
   EXPECT_EQ(ReadResidentPolicy(policy), 1);
   EXPECT_EQ(policy.plainSideDrives, 1u << ('E' - 'A'));
   EXPECT_TRUE(policy.selfDecryptAllowed);
@@ -82,7 +81,7 @@ TEST(ResidentPolicySection, RecordWithoutValidPolicyGivesNothing) {
   CTestSection section(92);
   const Record record = PolicyByLetters(0);
   section.Write(record.data(), record.size());
-  ResidentPolicy policy;
+  ResidentPolicyGrants policy;
   EXPECT_EQ(ReadResidentPolicy(policy), 0);
   EXPECT_EQ(policy.plainSideDrives, 0u);
   EXPECT_FALSE(policy.selfDecryptAllowed || policy.sealedSideNetwork);
@@ -91,11 +90,11 @@ TEST(ResidentPolicySection, RecordWithoutValidPolicyGivesNothing) {
 TEST(ResidentPolicySection, SideByKindSeesTheSystemDrive) {
   CTestSection section(92);
   Record record{};
-  record[ResidentPolicyRecord::PolicyValid] = 1;
-  record[ResidentPolicyRecord::PlainSideByKind] = 1;
-  record[ResidentPolicyRecord::PlainSideKindMask] = DriveKindSystem;
+  record[ResidentPolicy::PolicyValid] = 1;
+  record[ResidentPolicy::PlainSideByKind] = 1;
+  record[ResidentPolicy::PlainSideKindMask] = DriveKindSystem;
   section.Write(record.data(), record.size());
-  ResidentPolicy policy;
+  ResidentPolicyGrants policy;
   EXPECT_EQ(ReadResidentPolicy(policy), 1);
   EXPECT_EQ(policy.plainSideDrives, 1u << (SystemDriveLetter() - 'A'));
 }

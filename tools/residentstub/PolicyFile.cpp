@@ -11,7 +11,7 @@
 
 namespace {
 
-namespace Record = ResidentPolicyRecord;
+namespace Record = ResidentPolicy;
 
 enum class FieldType { Flag, Letters, KindMask };
 

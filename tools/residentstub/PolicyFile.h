@@ -15,7 +15,7 @@
 
 #include "ResidentPolicyRecord.h"
 
-using PolicyRecordBytes = std::array<unsigned char, ResidentPolicyRecord::kSize>;
+using PolicyRecordBytes = std::array<unsigned char, ResidentPolicy::kSize>;
 
 // Fills `record` from the file's text. On a bad file returns false with an
 // error naming the line and the field ("line 3: PlainSideKindMask: ...").

@@ -124,11 +124,11 @@ int Run(const RunOptions& options) {
 
   CHandle section;
   if (options.section) {
-    section.reset(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, ResidentPolicyRecord::kSize,
-                                     ResidentPolicyRecord::kSectionName));
-    if (!section) return Fail("cannot create the section " + std::string(ResidentPolicyRecord::kSectionName));
+    section.reset(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, ResidentPolicy::kSize,
+                                     ResidentPolicy::kSectionName));
+    if (!section) return Fail("cannot create the section " + std::string(ResidentPolicy::kSectionName));
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
-      return Fail("the section " + std::string(ResidentPolicyRecord::kSectionName) + " exists already");
+      return Fail("the section " + std::string(ResidentPolicy::kSectionName) + " exists already");
     }
     void* view = MapViewOfFile(section.get(), FILE_MAP_WRITE, 0, 0, record.size());
     if (view == nullptr) return Fail("cannot map the section");
@@ -220,11 +220,11 @@ int Show() {
   CHandle mutex(OpenMutexA(SYNCHRONIZE, FALSE, kManagerMutex));
   std::printf("mutex %s: %s\n", kManagerMutex, mutex ? "present" : "absent");
 
-  CHandle section(OpenFileMappingA(FILE_MAP_READ, FALSE, ResidentPolicyRecord::kSectionName));
-  std::printf("section %s: %s\n", ResidentPolicyRecord::kSectionName, section ? "present" : "absent");
+  CHandle section(OpenFileMappingA(FILE_MAP_READ, FALSE, ResidentPolicy::kSectionName));
+  std::printf("section %s: %s\n", ResidentPolicy::kSectionName, section ? "present" : "absent");
   if (section) {
-    if (const void* view = MapViewOfFile(section.get(), FILE_MAP_READ, 0, 0, ResidentPolicyRecord::kSize)) {
-      std::printf("record: %s\n", Hex(static_cast<const unsigned char*>(view), ResidentPolicyRecord::kSize).c_str());
+    if (const void* view = MapViewOfFile(section.get(), FILE_MAP_READ, 0, 0, ResidentPolicy::kSize)) {
+      std::printf("record: %s\n", Hex(static_cast<const unsigned char*>(view), ResidentPolicy::kSize).c_str());
       UnmapViewOfFile(view);
     }
   }
@@ -238,7 +238,7 @@ int Show() {
   }
   std::printf("drives: %s\n", drives.c_str());
 
-  ResidentPolicy policy;
+  ResidentPolicyGrants policy;
   const int valid = ReadResidentPolicy(policy);
   std::printf(
       "policy: valid=%d plain=%s plain-network=%d sealed=%s sealed-network=%d self-decrypt=%d plaintext-copy=%d\n",
