@@ -25,6 +25,20 @@
 // String table: key files missing at start-up.
 #define IDS_NO_KEY_FILES 125
 
+// String table: the other start-up refusals.
+#define IDS_NO_RESIDENT_MANAGER 115     // neither the manager's key nor its mutex exists
+#define IDS_NOT_STARTED_BY_PRODUCT 105  // no or unknown option, or no Unsealer container
+
+// String table: main window.
+#define IDS_VERSION_MENU_ITEM 101       // system-menu item of the version box
+#define IDS_NO_SELF_DECRYPT_RIGHT 106   // "/E" without the policy's permission
+#define IDS_NO_ENCRYPT_SOURCE 107       // start encryption with nothing selected
+#define IDS_NO_DECRYPT_SOURCE 108       // start decryption with nothing selected
+#define IDS_NO_SELF_DECRYPT_SOURCE 109  // start a self-decrypting file with nothing selected
+#define IDS_NO_SELF_DECRYPT_NAME 110    // empty file name
+#define IDS_BAD_PASSWORD_LENGTH 111     // empty password or one over 64 bytes
+#define IDS_BAD_NAME_CHARACTERS 126     // the file name holds a character a name cannot have
+
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)
 #endif
