@@ -8,18 +8,16 @@
 #include "DriveClassification.h"
 #include "ResidentPolicy.h"
 #include "ResidentPolicyRecord.h"
+#include "UniqueHandle.h"
 
 int ReadResidentPolicy(ResidentPolicyGrants& policy) {
   policy = ResidentPolicyGrants{};
   unsigned char record[ResidentPolicy::kSize];
-  HANDLE section = OpenFileMappingA(FILE_MAP_READ, FALSE, ResidentPolicy::kSectionName);
-  if (section == nullptr) return 0;
-  const void* view = MapViewOfFile(section, FILE_MAP_READ, 0, 0, sizeof(record));
-  if (view != nullptr) {
-    std::memcpy(record, view, sizeof(record));
-    UnmapViewOfFile(view);
-  }
-  CloseHandle(section);
+  const CKernelHandle section(OpenFileMappingA(FILE_MAP_READ, FALSE, ResidentPolicy::kSectionName));
+  if (!section) return 0;
+  const void* view = MapViewOfFile(section.Get(), FILE_MAP_READ, 0, 0, sizeof(record));
   if (view == nullptr) return 0;
+  std::memcpy(record, view, sizeof(record));
+  UnmapViewOfFile(view);
   return DecodeResidentPolicy(record, SystemDriveProbe(), policy) ? 1 : 0;
 }

@@ -4,21 +4,15 @@
 #include <windows.h>
 #include <winioctl.h>
 
-#include <memory>
 #include <vector>
 
 #include "DriveClassification.h"
+#include "UniqueHandle.h"
 
 namespace {
 
-struct HandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using CDeviceHandle = std::unique_ptr<void, HandleCloser>;
-
-CDeviceHandle OpenDevice(const std::string& devicePath, DWORD access, DWORD share, DWORD creation, DWORD flags) {
-  HANDLE handle = CreateFileA(devicePath.c_str(), access, share, nullptr, creation, flags, nullptr);
-  return CDeviceHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+CFileHandle OpenDevice(const std::string& devicePath, DWORD access, DWORD share, DWORD creation, DWORD flags) {
+  return CFileHandle(CreateFileA(devicePath.c_str(), access, share, nullptr, creation, flags, nullptr));
 }
 
 class CWin32DriveProbe final : public CDriveProbe {
@@ -27,11 +21,11 @@ class CWin32DriveProbe final : public CDriveProbe {
 
   bool FirstMediaType(const std::string& devicePath, std::uint32_t& mediaType) const override {
     // No access rights are needed for the media types; OPEN_ALWAYS as before.
-    CDeviceHandle device = OpenDevice(devicePath, 0, FILE_SHARE_READ, OPEN_ALWAYS, 0);
+    CFileHandle device = OpenDevice(devicePath, 0, FILE_SHARE_READ, OPEN_ALWAYS, 0);
     if (!device) return false;
     DISK_GEOMETRY geometries[20] = {};  // 480 bytes
     DWORD returned = 0;
-    if (!DeviceIoControl(device.get(), IOCTL_DISK_GET_MEDIA_TYPES, nullptr, 0, geometries, sizeof(geometries),
+    if (!DeviceIoControl(device.Get(), IOCTL_DISK_GET_MEDIA_TYPES, nullptr, 0, geometries, sizeof(geometries),
                          &returned, nullptr)) {
       return false;
     }
@@ -48,7 +42,7 @@ class CWin32DriveProbe final : public CDriveProbe {
   }
 
   bool BusType(const std::string& devicePath, std::uint32_t& busType) const override {
-    CDeviceHandle device = OpenDevice(devicePath, FILE_READ_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+    CFileHandle device = OpenDevice(devicePath, FILE_READ_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
                                       FILE_FLAG_OVERLAPPED | FILE_FLAG_BACKUP_SEMANTICS);
     if (!device) return false;
     STORAGE_PROPERTY_QUERY query = {};
@@ -61,15 +55,15 @@ class CWin32DriveProbe final : public CDriveProbe {
     // Overlapped handle: an event lets the call complete even if the driver
     // answers asynchronously.
     OVERLAPPED overlapped = {};
-    CDeviceHandle event(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    CKernelHandle event(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     if (!event) return false;
-    overlapped.hEvent = event.get();
+    overlapped.hEvent = event.Get();
     DWORD returned = 0;
     static_assert(sizeof(query) == 12);
-    BOOL done = DeviceIoControl(device.get(), IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof(query), buffer.data(),
+    BOOL done = DeviceIoControl(device.Get(), IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof(query), buffer.data(),
                                 kDescriptorBytes, &returned, &overlapped);
     if (!done && GetLastError() == ERROR_IO_PENDING)
-      done = GetOverlappedResult(device.get(), &overlapped, &returned, TRUE);
+      done = GetOverlappedResult(device.Get(), &overlapped, &returned, TRUE);
     if (!done) return false;
     busType = static_cast<std::uint32_t>(descriptor->BusType);
     return true;

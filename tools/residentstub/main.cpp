@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "DriveClassification.h"
 #include "PolicyFile.h"
 #include "ResidentPolicy.h"
+#include "UniqueHandle.h"
 
 namespace {
 
@@ -29,10 +29,6 @@ constexpr char kStopEvent[] = "TessalyResidentStubStop";
 
 enum ExitStatus { kSucceeded = 0, kFailed = 1, kUsage = 2 };
 
-struct HandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using CHandle = std::unique_ptr<void, HandleCloser>;
 
 int Usage() {
   std::fprintf(
@@ -107,36 +103,36 @@ int Run(const RunOptions& options) {
     if (!ParsePolicyFile(text.str(), record, error)) return Fail(options.policyFile + ": " + error);
   }
 
-  CHandle stopEvent(CreateEventA(nullptr, TRUE, FALSE, kStopEvent));
+  CKernelHandle stopEvent(CreateEventA(nullptr, TRUE, FALSE, kStopEvent));
   if (!stopEvent) return Fail("cannot create the event " + std::string(kStopEvent));
   if (GetLastError() == ERROR_ALREADY_EXISTS) return Fail("another residentstub is running");
-  g_stopEvent = stopEvent.get();
+  g_stopEvent = stopEvent.Get();
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 
   CCreatedManagerKey managerKey;
   if (options.managerKey && !managerKey.Create()) return Fail("cannot create HKLM\\" + std::string(kManagerKey));
 
-  CHandle mutex;
+  CKernelHandle mutex;
   if (options.mutex) {
-    mutex.reset(CreateMutexA(nullptr, FALSE, kManagerMutex));
+    mutex.Reset(CreateMutexA(nullptr, FALSE, kManagerMutex));
     if (!mutex) return Fail("cannot create the mutex " + std::string(kManagerMutex));
   }
 
-  CHandle section;
+  CKernelHandle section;
   if (options.section) {
-    section.reset(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, ResidentPolicy::kSize,
+    section.Reset(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, ResidentPolicy::kSize,
                                      ResidentPolicy::kSectionName));
     if (!section) return Fail("cannot create the section " + std::string(ResidentPolicy::kSectionName));
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
       return Fail("the section " + std::string(ResidentPolicy::kSectionName) + " exists already");
     }
-    void* view = MapViewOfFile(section.get(), FILE_MAP_WRITE, 0, 0, record.size());
+    void* view = MapViewOfFile(section.Get(), FILE_MAP_WRITE, 0, 0, record.size());
     if (view == nullptr) return Fail("cannot map the section");
     std::memcpy(view, record.data(), record.size());
     UnmapViewOfFile(view);
   }
 
-  CHandle program;
+  CKernelHandle program;
   if (!options.startCommandLine.empty()) {
     std::string commandLine = options.startCommandLine;  // CreateProcessA may write into it
     STARTUPINFOA startup = {};
@@ -146,19 +142,19 @@ int Run(const RunOptions& options) {
                         &process)) {
       return Fail("cannot start " + options.startCommandLine + " (error " + std::to_string(GetLastError()) + ")");
     }
-    CloseHandle(process.hThread);
-    program.reset(process.hProcess);
+    CKernelHandle(process.hThread).Reset();
+    program.Reset(process.hProcess);
     std::printf("residentstub: ready, started process %lu\n", process.dwProcessId);
   } else {
     std::printf("residentstub: ready\n");
   }
   std::fflush(stdout);
 
-  const HANDLE waitFor[] = {stopEvent.get(), program.get()};
+  const HANDLE waitFor[] = {stopEvent.Get(), program.Get()};
   const DWORD ended = WaitForMultipleObjects(program ? 2 : 1, waitFor, FALSE, INFINITE);
   if (ended == WAIT_OBJECT_0 + 1) {
     DWORD status = 0;
-    GetExitCodeProcess(program.get(), &status);
+    GetExitCodeProcess(program.Get(), &status);
     std::printf("residentstub: the program ended with status %lu\n", status);
   } else {
     std::printf("residentstub: stopped\n");
@@ -168,9 +164,9 @@ int Run(const RunOptions& options) {
 }
 
 int Stop() {
-  CHandle event(OpenEventA(EVENT_MODIFY_STATE, FALSE, kStopEvent));
+  CKernelHandle event(OpenEventA(EVENT_MODIFY_STATE, FALSE, kStopEvent));
   if (!event) return Fail("no residentstub is running");
-  SetEvent(event.get());
+  SetEvent(event.Get());
   return kSucceeded;
 }
 
@@ -217,13 +213,13 @@ int Show() {
   const bool keyPresent = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kManagerKey, 0, KEY_READ, &key) == ERROR_SUCCESS;
   if (keyPresent) RegCloseKey(key);
   std::printf("manager key: %s\n", keyPresent ? "present" : "absent");
-  CHandle mutex(OpenMutexA(SYNCHRONIZE, FALSE, kManagerMutex));
+  CKernelHandle mutex(OpenMutexA(SYNCHRONIZE, FALSE, kManagerMutex));
   std::printf("mutex %s: %s\n", kManagerMutex, mutex ? "present" : "absent");
 
-  CHandle section(OpenFileMappingA(FILE_MAP_READ, FALSE, ResidentPolicy::kSectionName));
+  CKernelHandle section(OpenFileMappingA(FILE_MAP_READ, FALSE, ResidentPolicy::kSectionName));
   std::printf("section %s: %s\n", ResidentPolicy::kSectionName, section ? "present" : "absent");
   if (section) {
-    if (const void* view = MapViewOfFile(section.get(), FILE_MAP_READ, 0, 0, ResidentPolicy::kSize)) {
+    if (const void* view = MapViewOfFile(section.Get(), FILE_MAP_READ, 0, 0, ResidentPolicy::kSize)) {
       std::printf("record: %s\n", Hex(static_cast<const unsigned char*>(view), ResidentPolicy::kSize).c_str());
       UnmapViewOfFile(view);
     }
