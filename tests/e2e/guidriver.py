@@ -123,6 +123,14 @@ class Session:
     def click(self, hwnd, control_id):
         driver("click", hwnd, control_id)
 
+    def type_text(self, hwnd, text):
+        """Types into the control that has the keyboard focus in hwnd's thread."""
+        driver("type", hwnd, text)
+
+    def focus(self, hwnd):
+        """The focused control's id and its edit selection (selStart, selEnd)."""
+        return driver("focus", hwnd)[0]
+
     def answer(self, hwnd, button):
         driver("answer", hwnd, button)
 
