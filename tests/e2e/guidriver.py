@@ -150,9 +150,8 @@ class Session:
         driver("wait-exit", "--exe", exe, "--timeout", timeout)
 
     def capture(self, hwnd, name):
-        """Saves one window as Wine's screen holds it. Xvfb does not always show
-        what Wine has drawn in its virtual desktop (boxes over a busy dialog
-        can stay black there), so windows are also taken from Wine's side."""
+        """Saves one window as Wine's own view of the screen holds it. What a
+        person sees is screenshot(); this shows a window alone, at full size."""
         SCREENSHOT_DIR.mkdir(parents=True, exist_ok=True)
         bmp = self.folder / f"{name}.bmp"
         time.sleep(0.5)

@@ -80,6 +80,13 @@ JsonObject WindowJson(const WindowInfo& w) {
   o.Add("title", w.title);
   o.Add("exe", w.exe);
   o.Add("messageBox", IsMessageBox(w.hwnd));
+  // Where the window is on the screen, to find it in a screenshot.
+  RECT rect{};
+  GetWindowRect(w.hwnd, &rect);
+  o.Add("left", static_cast<long long>(rect.left));
+  o.Add("top", static_cast<long long>(rect.top));
+  o.Add("right", static_cast<long long>(rect.right));
+  o.Add("bottom", static_cast<long long>(rect.bottom));
   return o;
 }
 
