@@ -62,18 +62,18 @@ bool ReflectNotification(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result
     return true;                                      \
   }
 
-// void func(): WM_COMMAND from control `id` with notification `code`
-#define COMMAND_HANDLER(id, code, func)                                            \
-  if (uMsg == WM_COMMAND && LOWORD(wParam) == (id) && HIWORD(wParam) == (code)) { \
+// void func(): WM_COMMAND from control `id` with notification `notifyCode`
+#define COMMAND_HANDLER(id, notifyCode, func)                                            \
+  if (uMsg == WM_COMMAND && LOWORD(wParam) == (id) && HIWORD(wParam) == (notifyCode)) { \
     func();                                                                        \
     lResult = 0;                                                                   \
     return true;                                                                   \
   }
 
-// LRESULT func(NMHDR* header): WM_NOTIFY from control `id` with code `code`
-#define NOTIFY_HANDLER(id, code, func)                                      \
+// LRESULT func(NMHDR* header): WM_NOTIFY from control `id` with code `notifyCode`
+#define NOTIFY_HANDLER(id, notifyCode, func)                                      \
   if (uMsg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->idFrom == static_cast<UINT_PTR>(id) && \
-      reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(code)) {  \
+      reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(notifyCode)) {  \
     lResult = func(reinterpret_cast<NMHDR*>(lParam));                       \
     return true;                                                            \
   }
@@ -154,9 +154,9 @@ bool ReflectNotification(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result
 #define REFLECT_NOTIFICATIONS() \
   if (ReflectNotification(uMsg, wParam, lParam, lResult)) return true;
 
-// In a control's own map. LRESULT func(NMHDR* header): a reflected WM_NOTIFY with code `code`
-#define REFLECTED_NOTIFY_CODE_HANDLER(code, func)                                               \
-  if (uMsg == kReflectBase + WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(code)) { \
+// In a control's own map. LRESULT func(NMHDR* header): a reflected WM_NOTIFY with code `notifyCode`
+#define REFLECTED_NOTIFY_CODE_HANDLER(notifyCode, func)                                               \
+  if (uMsg == kReflectBase + WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(notifyCode)) { \
     lResult = func(reinterpret_cast<NMHDR*>(lParam));                                           \
     return true;                                                                                \
   }

@@ -5,11 +5,14 @@
 namespace {
 
 constexpr UINT_PTR kSubclassId = 0x54455353;  // one subclass of ours per window
+// The window property naming the target; comctl32's GetWindowSubclass has no import by name.
+constexpr const char* kTargetProperty = "TessalyMessageTarget";
 
 LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
   auto* target = reinterpret_cast<CMessageTarget*>(data);
   if (msg == WM_NCDESTROY) {
     RemoveWindowSubclass(hwnd, SubclassProc, kSubclassId);
+    RemovePropA(hwnd, kTargetProperty);
     target->OnWindowGone();
     return DefSubclassProc(hwnd, msg, wParam, lParam);
   }
@@ -32,20 +35,18 @@ HWND NotifyingControl(UINT msg, LPARAM lParam) {
 }  // namespace
 
 bool InstallSubclass(HWND hwnd, CMessageTarget* target) {
-  return hwnd && SetWindowSubclass(hwnd, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(target));
+  if (!hwnd || !SetWindowSubclass(hwnd, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(target))) return false;
+  SetPropA(hwnd, kTargetProperty, target);
+  return true;
 }
 
 void RemoveSubclass(HWND hwnd, CMessageTarget* target) {
-  DWORD_PTR installed = 0;
-  if (GetWindowSubclass(hwnd, SubclassProc, kSubclassId, &installed) &&
-      installed == reinterpret_cast<DWORD_PTR>(target))
-    RemoveWindowSubclass(hwnd, SubclassProc, kSubclassId);
+  if (!IsWindow(hwnd) || GetPropA(hwnd, kTargetProperty) != target) return;
+  RemoveWindowSubclass(hwnd, SubclassProc, kSubclassId);
+  RemovePropA(hwnd, kTargetProperty);
 }
 
-bool IsSubclassed(HWND hwnd) {
-  DWORD_PTR installed = 0;
-  return hwnd && GetWindowSubclass(hwnd, SubclassProc, kSubclassId, &installed);
-}
+bool IsSubclassed(HWND hwnd) { return hwnd && GetPropA(hwnd, kTargetProperty) != nullptr; }
 
 bool ReflectNotification(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   const HWND control = NotifyingControl(msg, lParam);
