@@ -17,14 +17,17 @@ constexpr UINT kThrowMessage = WM_APP + 1;
 constexpr UINT kOwnCode = 0x7001;      // handled by the dialog
 constexpr UINT kListsCode = 0x7002;    // handled by the list itself
 constexpr UINT kNobodysCode = 0x7003;  // handled by nobody
+constexpr int kMinWidth = 300, kMinHeight = 200;
 
 // A list view that handles one notification code of its own, and throws on another message.
 class CProbeList : public CSubclassedWindowT<CListViewCtrl> {
  public:
   int ownNotifications = 0;
+  int drawnItems = 0;
 
   BEGIN_MSG_MAP(CProbeList)
     REFLECTED_NOTIFY_CODE_HANDLER(kListsCode, OnOwnNotify)
+    REFLECTED_MSG_WM_DRAWITEM(DrawItem)
     MESSAGE_HANDLER(kThrowMessage, OnThrow)
   END_MSG_MAP(CSubclassedWindowT<CListViewCtrl>)
 
@@ -34,6 +37,7 @@ class CProbeList : public CSubclassedWindowT<CListViewCtrl> {
     return 77;
   }
   bool OnThrow(WPARAM, LPARAM, LRESULT&) { throw std::runtime_error("list handler failed"); }
+  void DrawItem(DRAWITEMSTRUCT*) { ++drawnItems; }
 };
 
 class CProbeDialog : public CDialog {
@@ -42,12 +46,15 @@ class CProbeDialog : public CDialog {
 
   int clicks = 0;
   int ownNotifications = 0;
+  SIZE lastSize{};
   CProbeList list;
   CControlAnchors anchors;
   HICON icon = LoadIcon(nullptr, IDI_APPLICATION);
 
   BEGIN_MSG_MAP(CProbeDialog)
     CHAIN_MSG_MAP_MEMBER(anchors)
+    MSG_WM_SIZE(OnSize)
+    MSG_WM_GETMINMAXINFO(OnGetMinMaxInfo)
     COMMAND_HANDLER(IDC_GO, BN_CLICKED, OnGo)
     NOTIFY_HANDLER(IDC_LIST, kOwnCode, OnOwnNotify)
     MESSAGE_HANDLER(kThrowMessage, OnThrow)
@@ -71,6 +78,8 @@ class CProbeDialog : public CDialog {
 
  private:
   void OnGo() { ++clicks; }
+  void OnSize(UINT, int width, int height) { lastSize = {width, height}; }
+  void OnGetMinMaxInfo(MINMAXINFO* info) { info->ptMinTrackSize = {kMinWidth, kMinHeight}; }
   LRESULT OnOwnNotify(NMHDR*) {
     ++ownNotifications;
     return 55;
@@ -107,6 +116,30 @@ TEST(Dialog, NotificationsGoToTheDialogOrBackToTheSubclassedControl) {
     EXPECT_EQ(d.Notify(kNobodysCode), 0);
     EXPECT_EQ(d.ownNotifications, 1);
     EXPECT_EQ(d.list.ownNotifications, 1);
+  });
+}
+
+TEST(Dialog, DrawItemOfASubclassedChildIsReflectedToIt) {
+  RunProbe([](CProbeDialog& d) {
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_LISTVIEW;
+    item.CtlID = IDC_LIST;
+    item.hwndItem = d.list.Handle();
+    EXPECT_EQ(d.SendMessage(WM_DRAWITEM, IDC_LIST, reinterpret_cast<LPARAM>(&item)), TRUE);
+    item.CtlType = ODT_MENU;  // a menu item has no window to reflect to
+    d.SendMessage(WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(d.list.drawnItems, 1);
+  });
+}
+
+TEST(Dialog, SizeAndMinMaxEntriesUnpackTheirMessages) {
+  RunProbe([](CProbeDialog& d) {
+    SetWindowPos(d, nullptr, 0, 0, 10, 10, SWP_NOMOVE | SWP_NOZORDER);
+    const RECT window = d.WindowRect(), client = d.ClientRect();
+    EXPECT_EQ(window.right - window.left, kMinWidth);
+    EXPECT_EQ(window.bottom - window.top, kMinHeight);
+    EXPECT_EQ(d.lastSize.cx, client.right);
+    EXPECT_EQ(d.lastSize.cy, client.bottom);
   });
 }
 
