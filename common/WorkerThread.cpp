@@ -2,6 +2,8 @@
 
 #include <process.h>
 
+#include "ExceptionBarrier.h"
+
 namespace {
 
 constexpr DWORD kWaitSliceMilliseconds = 30;
@@ -51,11 +53,17 @@ void CWorkerThread::OnFinished() {}
 
 unsigned __stdcall CWorkerThread::ThreadEntry(void* self) {
   auto* worker = static_cast<CWorkerThread*>(self);
-  const int result = worker->Run();
-  worker->OnFinished();
+  // No exception may unwind into the runtime's thread start: a job that
+  // throws ends with a failure code, and OnFinished still closes its dialog.
+  const unsigned result = CallGuarded("worker thread", kEscapedExceptionExitCode,
+                                      [&] { return static_cast<unsigned>(worker->Run()); });
+  CallGuarded("worker thread", 0, [&] {
+    worker->OnFinished();
+    return 0;
+  });
   // The owner may destroy the object as soon as OnFinished has told it the
   // job is over, so nothing here touches it any more.
-  return static_cast<unsigned>(result);
+  return result;
 }
 
 HANDLE CWorkerThread::Start(const char* /*threadName*/, bool createSuspended) {

@@ -1,20 +1,11 @@
 #include "Dialog.h"
 
-#include <vector>
-
+#include "ExceptionBarrier.h"
 #include "WinApp.h"
 
 INT_PTR CDialog::DoModal(HWND parent) {
   return DialogBoxParamA(ResourceInstance(), MAKEINTRESOURCEA(m_templateId), parent, DialogProc,
                          reinterpret_cast<LPARAM>(this));
-}
-
-std::string CDialog::ItemText(int id) const {
-  const HWND item = Item(id);
-  const int length = item ? GetWindowTextLengthA(item) : 0;
-  std::vector<char> text(static_cast<std::size_t>(length) + 1, '\0');
-  if (length > 0) GetWindowTextA(item, text.data(), length + 1);
-  return std::string(text.data());
 }
 
 bool CDialog::ProcessWindowMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT& result) {
@@ -38,6 +29,26 @@ bool CDialog::ProcessWindowMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT& res
   }
 }
 
+bool CDialog::ReturnsResultDirectly(UINT msg) {
+  switch (msg) {
+    case WM_INITDIALOG:
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+    case WM_COMPAREITEM:
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+    case WM_QUERYDRAGICON:
+      return true;
+    default:
+      return false;
+  }
+}
+
 INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   CDialog* dialog = nullptr;
   if (msg == WM_INITDIALOG) {
@@ -50,13 +61,11 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
   if (!dialog) return FALSE;
 
   LRESULT result = 0;
-  const bool handled = dialog->ProcessWindowMessage(msg, wParam, lParam, result);
-  if (msg == WM_NCDESTROY) dialog->m_hWnd = nullptr;
+  const bool handled =
+      CallGuarded("dialog procedure", false, [&] { return dialog->ProcessWindowMessage(msg, wParam, lParam, result); });
+  if (msg == WM_NCDESTROY) dialog->OnWindowGone();
   if (!handled) return FALSE;
-  // WM_INITDIALOG answers through the return value, everything else through DWLP_MSGRESULT.
-  if (msg == WM_INITDIALOG || msg == WM_QUERYDRAGICON || msg == WM_CTLCOLORDLG || msg == WM_CTLCOLORSTATIC ||
-      msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORBTN)
-    return static_cast<INT_PTR>(result);
+  if (ReturnsResultDirectly(msg)) return static_cast<INT_PTR>(result);
   SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, result);
   return TRUE;
 }

@@ -1,20 +1,25 @@
-// Modal dialogs built from a template, with a message map that routes window
-// messages and WM_COMMAND ids to member functions:
+// Modal dialogs built from a template, with a message map (MessageMap.h):
 //
 //   BEGIN_MSG_MAP(CPasswordDialog)
-//     MESSAGE_HANDLER(WM_SYSCOMMAND, OnSysCommand)
+//     MSG_WM_SYSCOMMAND(OnSysCommand)
 //     COMMAND_ID_HANDLER(IDC_RUN, OnRun)
 //   END_MSG_MAP(CDialog)
 //
-// A handler returns true when it handled the message; `result` is what the
-// dialog procedure returns through DWLP_MSGRESULT.
+// The dialog procedure returns a handled message's result through
+// DWLP_MSGRESULT, except for the messages whose result it must return itself
+// (WM_INITDIALOG, WM_CTLCOLOR*, WM_COMPAREITEM, WM_VKEYTOITEM, WM_CHARTOITEM,
+// WM_QUERYDRAGICON). No exception leaves a handler: it is reported and the
+// message counts as not handled.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 
-class CDialog {
+#include "MessageMap.h"
+#include "Window.h"
+
+class CDialog : public CWindow, public CMessageTarget {
  public:
   explicit CDialog(UINT templateId) : m_templateId(templateId) {}
   virtual ~CDialog() = default;
@@ -25,46 +30,25 @@ class CDialog {
   INT_PTR DoModal(HWND parent = nullptr);
   void EndDialog(INT_PTR result) { ::EndDialog(m_hWnd, result); }
 
-  HWND Handle() const { return m_hWnd; }
-  HWND Item(int id) const { return GetDlgItem(m_hWnd, id); }
-  std::string ItemText(int id) const;
+  std::string ItemText(int id) const { return CWindow(Item(id)).Text(); }
   void SetItemText(int id, const char* text) const { SetDlgItemTextA(m_hWnd, id, text); }
 
- protected:
   // The default dialog behaviour; derived message maps fall back to it.
-  virtual bool ProcessWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  bool ProcessWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+  void OnWindowGone() override { m_hWnd = nullptr; }
+
+  // True for the messages whose result a dialog procedure returns directly.
+  static bool ReturnsResultDirectly(UINT msg);
+
+ protected:
   virtual BOOL OnInitDialog() { return TRUE; }
   virtual void OnOK() { EndDialog(IDOK); }
   virtual void OnCancel() { EndDialog(IDCANCEL); }
-
-  HWND m_hWnd = nullptr;
 
  private:
   static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   UINT m_templateId;
 };
-
-#define BEGIN_MSG_MAP(theClass)                                                             \
- protected:                                                                                 \
-  bool ProcessWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult) override { \
-    (void)wParam;                                                                           \
-    (void)lParam;
-
-// bool OnMessage(WPARAM, LPARAM, LRESULT&)
-#define MESSAGE_HANDLER(msg, func) \
-  if (uMsg == (msg) && func(wParam, lParam, lResult)) return true;
-
-// void OnCommand()
-#define COMMAND_ID_HANDLER(id, func)                  \
-  if (uMsg == WM_COMMAND && LOWORD(wParam) == (id)) { \
-    func();                                           \
-    lResult = 0;                                      \
-    return true;                                      \
-  }
-
-#define END_MSG_MAP(baseClass)                                          \
-  return baseClass::ProcessWindowMessage(uMsg, wParam, lParam, lResult); \
-  }
 
 // Centres a window on its visible owner, or on the work area of its monitor.
 void CenterOnOwner(HWND hwnd);

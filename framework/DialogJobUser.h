@@ -4,9 +4,9 @@
 // the dialog's own thread: the step text, Cancel and Close enabling, the
 // progress bar, and message boxes owned by the dialog. So no window is ever
 // created on the worker thread, and each call blocks the job until done (a
-// question until it is answered). The dialog routes the message with
+// question until it is answered). CJobProgressDialog routes the message to
+// HandleJobRequest; another dialog would do so with
 //   MESSAGE_HANDLER(kJobRequestMessage, OnJobRequest)
-// to HandleJobRequest.
 #pragma once
 
 #include <windows.h>

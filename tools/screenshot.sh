@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Saves the X root window of the display Wine draws on as a PNG: screenshot.sh OUT.png
+# Saves the X screen of the display Wine draws on as a PNG: screenshot.sh OUT.png
+# (one GetImage of the root window; see rootshot.py for why not xwd).
 set -euo pipefail
 out="${1:?usage: screenshot.sh OUT.png}"
-source "$(dirname "${BASH_SOURCE[0]}")/../scripts/wine-env.sh"
-xwd -root -silent -display "$DISPLAY" | xwdtopnm 2>/dev/null | pnmtopng > "$out"
+here="$(dirname "${BASH_SOURCE[0]}")"
+source "$here/../scripts/wine-env.sh"
+python3 "$here/rootshot.py" "$DISPLAY" | pnmtopng > "$out"

@@ -1,7 +1,9 @@
 #include "PasswordDialog.h"
 
 #include "AboutDialog.h"
+#include "Controls.h"
 #include "Resources.h"
+#include "UniqueHandle.h"
 #include "UnsealProgressDialog.h"
 
 CPasswordDialog::CPasswordDialog()
@@ -10,27 +12,20 @@ CPasswordDialog::CPasswordDialog()
 BOOL CPasswordDialog::OnInitDialog() {
   CDialog::OnInitDialog();
   AppendSystemMenuItem(m_hWnd, IDM_ABOUTBOX, IDS_ABOUTBOX);
-  SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
-  SendMessageA(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon));
+  SetIcon(m_icon, true);
+  SetIcon(m_smallIcon, false);
   return TRUE;  // focus goes to the first control, the password edit
 }
 
-bool CPasswordDialog::OnSysCommand(WPARAM wParam, LPARAM, LRESULT& result) {
-  if ((wParam & 0xFFF0) != IDM_ABOUTBOX) return false;
+bool CPasswordDialog::OnSysCommand(UINT command) {
+  if ((command & 0xFFF0) != IDM_ABOUTBOX) return false;
   CAboutDialog().DoModal(m_hWnd);
-  result = 0;
   return true;
 }
 
-bool CPasswordDialog::OnPaint(WPARAM, LPARAM, LRESULT& result) {
+bool CPasswordDialog::OnPaint() {
   if (!IsIconic(m_hWnd)) return false;
   DrawMinimizedIcon(m_hWnd, m_icon);
-  result = 0;
-  return true;
-}
-
-bool CPasswordDialog::OnQueryDragIcon(WPARAM, LPARAM, LRESULT& result) {
-  result = reinterpret_cast<LRESULT>(m_icon);
   return true;
 }
 
@@ -46,12 +41,9 @@ void CPasswordDialog::RunUnsealJob(const std::string& password) {
   ShowWindow(m_hWnd, SW_HIDE);
   // Tells Sealdesk that a self-decrypting file is being processed; held only
   // when nobody else holds it, and never waited for.
-  HANDLE busy = nullptr;
-  if (HANDLE other = OpenMutexA(SYNCHRONIZE, FALSE, kSelfDecryptMutexName)) {
-    CloseHandle(other);
-  } else {
-    busy = CreateMutexA(nullptr, TRUE, kSelfDecryptMutexName);
-  }
+  CHeldMutex busy;
+  if (!CKernelHandle(OpenMutexA(SYNCHRONIZE, FALSE, kSelfDecryptMutexName)))
+    busy.Reset(CreateMutexA(nullptr, TRUE, kSelfDecryptMutexName));
 
   bool wrongPassword = false;
   {
@@ -60,14 +52,18 @@ void CPasswordDialog::RunUnsealJob(const std::string& password) {
     wrongPassword = progress.WrongPassword();
   }
 
-  if (busy) {
-    ReleaseMutex(busy);
-    CloseHandle(busy);
-  }
+  busy.Reset();
   if (wrongPassword) {
-    ShowWindow(m_hWnd, SW_SHOW);  // the typed password is still in the edit
-    SetForegroundWindow(m_hWnd);
+    ShowAgainForRetry();
   } else {
-    PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
+    PostMessage(WM_CLOSE);
   }
+}
+
+void CPasswordDialog::ShowAgainForRetry() {
+  Show(true);
+  SetForegroundWindow(m_hWnd);
+  const CEdit password(Item(IDC_PASSWORD));
+  SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(password.Handle()), TRUE);
+  password.SelectAll();
 }

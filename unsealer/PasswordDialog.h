@@ -13,9 +13,9 @@ class CPasswordDialog : public CDialog {
   CPasswordDialog();
 
   BEGIN_MSG_MAP(CPasswordDialog)
-    MESSAGE_HANDLER(WM_SYSCOMMAND, OnSysCommand)
-    MESSAGE_HANDLER(WM_PAINT, OnPaint)
-    MESSAGE_HANDLER(WM_QUERYDRAGICON, OnQueryDragIcon)
+    MSG_WM_SYSCOMMAND(OnSysCommand)
+    MSG_WM_PAINT(OnPaint)
+    MSG_WM_QUERYDRAGICON(OnQueryDragIcon)
     COMMAND_ID_HANDLER(IDC_RUN, OnRun)
   END_MSG_MAP(CDialog)
 
@@ -25,12 +25,15 @@ class CPasswordDialog : public CDialog {
   void OnOK() override { OnRun(); }
 
  private:
-  bool OnSysCommand(WPARAM wParam, LPARAM lParam, LRESULT& result);
-  bool OnPaint(WPARAM wParam, LPARAM lParam, LRESULT& result);
-  bool OnQueryDragIcon(WPARAM wParam, LPARAM lParam, LRESULT& result);
+  bool OnSysCommand(UINT command);
+  bool OnPaint();
+  HICON OnQueryDragIcon() const { return m_icon; }
   void OnRun();
   // Runs the progress dialog with the job; comes back here after a wrong password.
   void RunUnsealJob(const std::string& password);
+  // Shows the dialog again with the typed password selected, so that typing
+  // replaces it.
+  void ShowAgainForRetry();
 
   HICON m_icon;
   HICON m_smallIcon;

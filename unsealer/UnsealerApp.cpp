@@ -6,12 +6,11 @@
 #include "resource.h"
 
 bool CUnsealerApp::InitInstance() {
-  if (HANDLE running = OpenMutexA(SYNCHRONIZE, FALSE, kInstanceMutexName)) {
-    CloseHandle(running);
+  if (CKernelHandle(OpenMutexA(SYNCHRONIZE, FALSE, kInstanceMutexName))) {
     ShowMessage(nullptr, IDS_ALREADY_RUNNING, IDS_CAPTION, MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
-  m_instanceMutex = CreateMutexA(nullptr, TRUE, kInstanceMutexName);
+  m_instanceMutex.Reset(CreateMutexA(nullptr, TRUE, kInstanceMutexName));
 
   if (!CPayloadFile().HasPayload()) {
     ShowMessage(nullptr, IDS_NO_PAYLOAD, IDS_CAPTION, MB_OK | MB_ICONSTOP);
@@ -24,10 +23,6 @@ bool CUnsealerApp::InitInstance() {
 }
 
 int CUnsealerApp::ExitInstance() {
-  if (m_instanceMutex) {
-    ReleaseMutex(m_instanceMutex);
-    CloseHandle(m_instanceMutex);
-    m_instanceMutex = nullptr;
-  }
+  m_instanceMutex.Reset();
   return CWinApp::ExitInstance();
 }

@@ -2,6 +2,7 @@
 // program file that carries its payload.
 #pragma once
 
+#include "UniqueHandle.h"
 #include "WinApp.h"
 
 class CUnsealerApp : public CWinApp {
@@ -13,5 +14,6 @@ class CUnsealerApp : public CWinApp {
   int ExitInstance() override;
 
  private:
-  HANDLE m_instanceMutex = nullptr;
+  // Held from the first check to the program's end.
+  CHeldMutex m_instanceMutex;
 };

@@ -123,6 +123,14 @@ class Session:
     def click(self, hwnd, control_id):
         driver("click", hwnd, control_id)
 
+    def type_text(self, hwnd, text):
+        """Types into the control that has the keyboard focus in hwnd's thread."""
+        driver("type", hwnd, text)
+
+    def focus(self, hwnd):
+        """The focused control's id and its edit selection (selStart, selEnd)."""
+        return driver("focus", hwnd)[0]
+
     def answer(self, hwnd, button):
         driver("answer", hwnd, button)
 
@@ -142,9 +150,8 @@ class Session:
         driver("wait-exit", "--exe", exe, "--timeout", timeout)
 
     def capture(self, hwnd, name):
-        """Saves one window as Wine's screen holds it. Xvfb does not always show
-        what Wine has drawn in its virtual desktop (boxes over a busy dialog
-        can stay black there), so windows are also taken from Wine's side."""
+        """Saves one window as Wine's own view of the screen holds it. What a
+        person sees is screenshot(); this shows a window alone, at full size."""
         SCREENSHOT_DIR.mkdir(parents=True, exist_ok=True)
         bmp = self.folder / f"{name}.bmp"
         time.sleep(0.5)

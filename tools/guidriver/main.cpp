@@ -8,6 +8,8 @@
 //   guidriver controls HWND
 //   guidriver set-text HWND ID TEXT
 //   guidriver click HWND ID             (posts the button's WM_COMMAND to the dialog)
+//   guidriver type HWND TEXT            (posts the characters to the control with the keyboard focus in HWND's thread)
+//   guidriver focus HWND                (id of that control and its edit selection)
 //   guidriver syscommand HWND CMD
 //   guidriver answer HWND ok|cancel|yes|no
 //   guidriver close HWND
@@ -79,6 +81,13 @@ JsonObject WindowJson(const WindowInfo& w) {
   o.Add("title", w.title);
   o.Add("exe", w.exe);
   o.Add("messageBox", IsMessageBox(w.hwnd));
+  // Where the window is on the screen, to find it in a screenshot.
+  RECT rect{};
+  GetWindowRect(w.hwnd, &rect);
+  o.Add("left", static_cast<long long>(rect.left));
+  o.Add("top", static_cast<long long>(rect.top));
+  o.Add("right", static_cast<long long>(rect.right));
+  o.Add("bottom", static_cast<long long>(rect.bottom));
   return o;
 }
 
@@ -92,6 +101,37 @@ int Fail(const std::string& why) {
 int PostCommand(HWND dialog, int id) {
   if (!IsWindow(dialog)) return Fail("no such window");
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+  return 0;
+}
+
+// The window with the keyboard focus in the thread that owns `hwnd`, or null.
+HWND FocusOf(HWND hwnd) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!IsWindow(hwnd) || !GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+// Types as a keyboard would: each character goes to the focused control as
+// WM_CHAR, so it replaces a selection and is inserted at the caret otherwise.
+int Type(HWND hwnd, const std::string& text) {
+  const HWND focus = FocusOf(hwnd);
+  if (!focus) return Fail("no focus");
+  for (wchar_t c : FromUtf8(text)) PostMessageW(focus, WM_CHAR, c, 1);
+  return 0;
+}
+
+int Focus(HWND hwnd) {
+  const HWND focus = FocusOf(hwnd);
+  if (!focus) return Fail("no focus");
+  DWORD start = 0, end = 0;
+  SendMessageTimeoutW(focus, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end), SMTO_ABORTIFHUNG,
+                      5000, nullptr);
+  JsonObject o;
+  o.Add("id", static_cast<long long>(GetDlgCtrlID(focus)));
+  o.Add("selStart", static_cast<long long>(start));
+  o.Add("selEnd", static_cast<long long>(end));
+  Print(o);
   return 0;
 }
 
@@ -206,6 +246,8 @@ int Run(const std::string& command, const Arguments& args) {
     return 0;
   }
   if (command == "click" && pos.size() == 2) return PostCommand(HandleArg(pos[0]), std::stoi(pos[1]));
+  if (command == "type" && pos.size() == 2) return Type(HandleArg(pos[0]), pos[1]);
+  if (command == "focus" && pos.size() == 1) return Focus(HandleArg(pos[0]));
   if (command == "answer" && pos.size() == 2) {
     static const std::map<std::string, int> buttons = {{"ok", IDOK}, {"cancel", IDCANCEL}, {"yes", IDYES}, {"no", IDNO}};
     const auto it = buttons.find(pos[1]);
