@@ -12,6 +12,7 @@
 #include "CabinetTestSupport.h"
 #include "MemoryCabinetSystem.h"
 #include "Md5.h"
+#include "StopAfter.h"
 #include "TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -344,19 +345,6 @@ TEST(CabinetReader, WriteFailureEndsTheExtractionAndRemovesThePartialFile) {
   EXPECT_EQ(ExtractInMemory(system, StoredCabinet({{"a", "too long"}})), CabinetStatus::WriteFailed);
   EXPECT_FALSE(system.Has("out\\a"));
 }
-
-// Says "go on" to the first `allowed` safe points, then "stop".
-class CStopAfter final : public ICancelControl {
- public:
-  explicit CStopAfter(int allowed) : m_allowed(allowed) {}
-  bool SafePoint() override { return ++m_calls <= m_allowed; }
-  bool IsCancelled() const override { return m_calls > m_allowed; }
-  int Calls() const { return m_calls; }
-
- private:
-  int m_allowed;
-  int m_calls = 0;
-};
 
 // The cancel control is asked before every data block written, so a large
 // file can be stopped within itself; the partial file is then removed and the

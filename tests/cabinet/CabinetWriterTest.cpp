@@ -14,6 +14,7 @@
 #include "CabinetTestSupport.h"
 #include "CabinetWriter.h"
 #include "MemoryCabinetSystem.h"
+#include "StopAfter.h"
 #include "TempFolder.h"
 
 #ifdef _WIN32
@@ -179,19 +180,6 @@ TEST(CabinetWriter, AddFileAsStoresTheGivenNameWithTheSameBytesAsAddFile) {
   ASSERT_TRUE(CreateCabinetWith(options, "w", &writer));
   EXPECT_FALSE(AddFileAs(longest.c_str(), std::string(256, 'n').c_str(), writer));
 }
-
-// Stops at the safe point after `allowed` ones.
-class CStopAfter final : public ICancelControl {
- public:
-  explicit CStopAfter(int allowed) : m_allowed(allowed) {}
-  bool SafePoint() override { return ++m_calls <= m_allowed; }
-  bool IsCancelled() const override { return m_calls > m_allowed; }
-  int Calls() const { return m_calls; }
-
- private:
-  int m_allowed;
-  int m_calls = 0;
-};
 
 // The cancel control is asked before every block read; a stop within the file
 // fails the add, which releases the context and its scratch file.

@@ -11,6 +11,7 @@
 
 #include "CabinetReader.h"
 #include "PayloadFile.h"
+#include "StopAfter.h"
 #include "TempFolder.h"
 
 namespace {
@@ -32,18 +33,6 @@ class CRecordingUser final : public IJobUser {
   unsigned progress = 0;
   std::vector<unsigned> steps;
   std::vector<bool> cancelStates;
-};
-
-// Lets the job pass `allowed` safe points, then cancels.
-class CCancelAfter final : public ICancelControl {
- public:
-  explicit CCancelAfter(int allowed) : m_allowed(allowed) {}
-  bool SafePoint() override { return ++m_calls <= m_allowed; }
-  bool IsCancelled() const override { return m_calls > m_allowed; }
-
- private:
-  int m_allowed;
-  int m_calls = 0;
 };
 
 const unsigned char kSalt[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
@@ -131,7 +120,7 @@ TEST_F(SelfDecryptMakerTest, CancelWhilePackingLeavesNothing) {
   for (;; ++allowed) {
     SCOPED_TRACE(allowed);
     ASSERT_LT(allowed, 100);
-    CCancelAfter cancel(allowed);
+    CStopAfter cancel(allowed);
     CSelfDecryptMaker maker(m_user, cancel);
     const CSelfDecryptMaker::Result result = maker.Make(m_sources, m_cabinet, "pw", m_stub, m_output, kSalt);
     if (result == CSelfDecryptMaker::Result::Done) break;
