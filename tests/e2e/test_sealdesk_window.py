@@ -15,6 +15,7 @@ from sealdesk_ui import *  # noqa: F401,F403 (texts and ids)
 
 RESIDENTSTUB = os.environ["TESS_RESIDENTSTUB"]
 KEYTOOL = os.environ["TESS_KEYTOOL"]
+PAYLOADTOOL = os.environ["TESS_PAYLOADTOOL"]
 READY_TIMEOUT = 60
 KEY_FILES = ("TessBRRN.drv", "TessDRUN.sys")
 ALLOWING_POLICY = "PolicyValid = 1\nSelfDecryptAllowed = 1\nPlainSideLetters = CZ\nSealedSideLetters = CZ\n"
@@ -86,6 +87,24 @@ class StubbedSession(Session):
             except subprocess.TimeoutExpired:
                 pass
         super().close()
+
+
+class BuiltProgramTest(unittest.TestCase):
+    def test_carries_unsealer_once_and_its_reference_copy_lies_beside_it(self):
+        session = Session()
+        self.addCleanup(session.close)
+        info = subprocess.run([WINE_RUN, PAYLOADTOOL, "info", win_path(SEALDESK)], capture_output=True, timeout=120,
+                              stdin=subprocess.DEVNULL, check=True).stdout.decode(errors="replace")
+        self.assertIn("name: Unsealer.exe", info)
+        body = session.folder / "carried.exe"
+        subprocess.run([WINE_RUN, PAYLOADTOOL, "extract", win_path(SEALDESK), win_path(body)], timeout=120,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True)
+        reference = Path(SEALDESK).with_name("Unsealer.EXE").read_bytes()
+        self.assertEqual(body.read_bytes(), reference)
+        # The container follows the linked program directly: appended once, not twice.
+        bare = Path(SEALDESK).with_name("Sealdesk.bare.exe").read_bytes()
+        self.assertTrue(Path(SEALDESK).read_bytes().startswith(bare))
+        self.assertLess(len(Path(SEALDESK).read_bytes()), len(bare) + 2 * len(reference))
 
 
 class StartupRefusalTest(unittest.TestCase):
