@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "AboutDialog.h"
 #include "Resources.h"
 
 namespace {
@@ -54,11 +55,6 @@ UINT ModeIcon(SealMode mode) {
 
 // The plain pair is the source in modes Encrypt and SelfDecrypt, the destination in Decrypt.
 bool PageUsesPlainSide(SealMode mode, int page) { return (mode == SealMode::Decrypt) == (page == 1); }
-
-class CAboutDialog : public CDialog {
- public:
-  CAboutDialog() : CDialog(IDD_ABOUTBOX) {}
-};
 
 }  // namespace
 
@@ -145,8 +141,10 @@ void CEncryptWindowDialog::ShowPage(SealMode mode, int page) {
 
   const bool plain = PageUsesPlainSide(mode, page);
   const CListViewCtrl list(Item(plain ? IDC_PLAIN_LIST : IDC_SEALED_LIST));
-  const CWindow tree(Item(plain ? IDC_PLAIN_TREE : IDC_SEALED_TREE));
-  (list.SelectedCount() > 0 ? static_cast<const CWindow&>(list) : tree).SetFocus();
+  if (list.SelectedCount() > 0)
+    list.SetFocus();
+  else
+    CWindow(Item(plain ? IDC_PLAIN_TREE : IDC_SEALED_TREE)).SetFocus();
 }
 
 void CEncryptWindowDialog::OnNext() { ShowPage(m_modeTab.Mode(), 1); }

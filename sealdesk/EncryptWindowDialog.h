@@ -61,6 +61,8 @@ class CEncryptWindowDialog : public CDialog {
 
  protected:
   BOOL OnInitDialog() override;
+  // Enter ends nothing: only Close, Escape and the close box end the window.
+  void OnOK() override {}
 
  private:
   void OnSize(UINT sizeType, int width, int height);

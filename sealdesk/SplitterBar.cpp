@@ -84,6 +84,16 @@ bool CSplitterBar::OnLeftButtonUp(WPARAM, LPARAM, LRESULT& result) {
   return true;
 }
 
+// Another window took the mouse (a message box, task switching): the drag is
+// abandoned where it began, and the line must not stay on the screen.
+bool CSplitterBar::OnCaptureChanged(WPARAM, LPARAM, LRESULT& result) {
+  if (!m_dragging) return false;
+  DrawTrackingLine(m_position);
+  m_dragging = false;
+  result = 0;
+  return true;
+}
+
 bool CSplitterBar::OnPaint(WPARAM, LPARAM, LRESULT& result) {
   // The bar paints nothing: the dialog's background shows through.
   PAINTSTRUCT paint;

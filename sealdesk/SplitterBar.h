@@ -24,6 +24,7 @@ class CSplitterBar : public CSubclassedWindowT<CWindow> {
     MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLeftButtonDown)
     MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
     MESSAGE_HANDLER(WM_LBUTTONUP, OnLeftButtonUp)
+    MESSAGE_HANDLER(WM_CAPTURECHANGED, OnCaptureChanged)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
   END_MSG_MAP(CSubclassedWindowT<CWindow>)
 
@@ -32,6 +33,7 @@ class CSplitterBar : public CSubclassedWindowT<CWindow> {
   bool OnLeftButtonDown(WPARAM, LPARAM, LRESULT& result);
   bool OnMouseMove(WPARAM, LPARAM lParam, LRESULT& result);
   bool OnLeftButtonUp(WPARAM, LPARAM, LRESULT& result);
+  bool OnCaptureChanged(WPARAM, LPARAM, LRESULT& result);
   bool OnPaint(WPARAM, LPARAM, LRESULT& result);
 
   int Centre() const;  // the bar's horizontal centre, screen x

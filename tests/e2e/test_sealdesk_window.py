@@ -256,9 +256,10 @@ class MainWindowTest(unittest.TestCase):
         self.assertEqual(self.session.wait_window("first.exe", MAIN_TITLE)["hwnd"], first["hwnd"])
         self.assert_page(first["hwnd"], 0, 0)
 
-    def test_private_message_and_version_box(self):
+    def test_private_message_enter_and_version_box(self):
         _, window = self.open_window("about.exe", "/C")
         hwnd = window["hwnd"]
+        self.session.click(hwnd, IDOK)  # what Enter sends: the window stays
         self.assertEqual(driver("send", hwnd, WM_USER, 0, 0)[0]["result"], 0x534B0000)
         self.session.syscommand(hwnd, IDM_ABOUTBOX)
         about = self.session.wait_window("about.exe", ABOUT_TITLE)
