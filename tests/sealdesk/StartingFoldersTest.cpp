@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct StartCase {
   std::optional<Side> selectingList;
   std::vector<std::string> names;
 };
+
+void PrintTo(const StartCase& c, std::ostream* out) { *out << c.what; }
 
 const StartCase kCases[] = {
     {"no preset: plain then sealed at the drive root", SealMode::Encrypt, {"S.exe", "/C"}, "C:\\Work\\Docs",
