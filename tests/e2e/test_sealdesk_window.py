@@ -301,6 +301,9 @@ class MainWindowTest(unittest.TestCase):
         def width(rects, cid):
             return rects[cid][2] - rects[cid][0]
 
+        # The allowed range is kept in screen coordinates: moving the window
+        # must move it along.
+        driver("move", hwnd, 10, 10)
         driver("drag", hwnd, SPLITTER, -2000)
         narrow = self.rects(hwnd)
         self.assertEqual(width(narrow, PLAIN_TREE), 20)

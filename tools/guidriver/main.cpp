@@ -24,6 +24,7 @@
 //   guidriver attributes PATH           (GetFileAttributes of a file or folder)
 //   guidriver send HWND MSG WPARAM LPARAM   (SendMessage; prints its result)
 //   guidriver resize HWND WIDTH HEIGHT  (SetWindowPos; prints the window's size afterwards)
+//   guidriver move HWND X Y             (SetWindowPos: the window's top left corner on the screen)
 //   guidriver drag HWND ID DX           (left button down on control ID, moved DX pixels, released)
 #include <windows.h>
 
@@ -307,6 +308,12 @@ int Run(const std::string& command, const Arguments& args) {
   }
   if (command == "send" && pos.size() == 4) return Send(HandleArg(pos[0]), pos[1], pos[2], pos[3]);
   if (command == "resize" && pos.size() == 3) return Resize(HandleArg(pos[0]), std::stoi(pos[1]), std::stoi(pos[2]));
+  if (command == "move" && pos.size() == 3) {
+    const HWND hwnd = HandleArg(pos[0]);
+    if (!IsWindow(hwnd)) return Fail("no such window");
+    SetWindowPos(hwnd, nullptr, std::stoi(pos[1]), std::stoi(pos[2]), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return 0;
+  }
   if (command == "drag" && pos.size() == 3) return Drag(HandleArg(pos[0]), std::stoi(pos[1]), std::stoi(pos[2]));
   if (command == "close" && pos.size() == 1) {
     const HWND hwnd = HandleArg(pos[0]);
