@@ -225,6 +225,9 @@ class MainWindowTest(unittest.TestCase):
             # On opening the dialog manager gives the focus to the first tab
             # stop; the page's own rule holds from the first switch on.
             self.assert_page(hwnd, mode, 0, focus=False)
+            tab = self.session.control(hwnd, MODE_TAB)["hwnd"]
+            self.assertEqual(driver("send", tab, TCM_GETITEMCOUNT, 0, 0)[0]["result"], 3)
+            self.assertEqual(driver("send", tab, TCM_GETCURSEL, 0, 0)[0]["result"], mode)
             self.session.screenshot(f"sealdesk-mode{mode}-source")
             self.session.click(hwnd, NEXT)
             self.assert_page(hwnd, mode, 1)
