@@ -1,7 +1,5 @@
 #include "EncryptWindowDialog.h"
 
-#include <iterator>
-
 #include "AboutDialog.h"
 #include "Resources.h"
 
@@ -108,7 +106,7 @@ BOOL CEncryptWindowDialog::OnInitDialog() {
 
   m_modeTab.SetCurSel(static_cast<int>(m_start.mode));
   ShowPage(m_start.mode, 0);
-  return TRUE;
+  return TRUE;  // the dialog manager then focuses the first visible tab stop
 }
 
 void CEncryptWindowDialog::RegisterAnchors() {
