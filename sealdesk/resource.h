@@ -39,6 +39,42 @@
 #define IDS_BAD_PASSWORD_LENGTH 111     // empty password or one over 64 bytes
 #define IDS_BAD_NAME_CHARACTERS 126     // the file name holds a character a name cannot have
 
+// Icons, one per mode, and the image strip of the trees and lists.
+#define IDI_MODE_ENCRYPT 128
+#define IDI_MODE_SELF_DECRYPT 132
+#define IDI_MODE_DECRYPT 133
+#define IDB_ITEM_IMAGES 134
+
+// Dialogs.
+#define IDD_ABOUTBOX 100
+#define IDD_ENCRYPT_WINDOW 102
+
+// Main window controls. The plain side holds what is or becomes plaintext.
+#define IDC_PLAIN_TREE 1000
+#define IDC_PLAIN_LIST 1001
+#define IDC_SEALED_TREE 1002
+#define IDC_SEALED_LIST 1003
+#define IDC_START_ENCRYPT 1005
+#define IDC_START_DECRYPT 1006
+#define IDC_NEXT 1007
+#define IDC_BACK 1010
+#define IDC_UNUSED_EDIT 1011           // hidden, never shown
+#define IDC_MODE_TAB 1012              // hidden; its selected item is the mode
+#define IDC_TEXT_DECRYPT_DESTINATION 1013
+#define IDC_TEXT_ENCRYPT_SOURCE 1014
+#define IDC_TEXT_ENCRYPT_DESTINATION 1015
+#define IDC_TEXT_DECRYPT_SOURCE 1016
+#define IDC_SELF_DECRYPT_NAME 1017
+#define IDC_SELF_DECRYPT_PASSWORD 1018
+#define IDC_START_SELF_DECRYPT 1019
+#define IDC_SELF_DECRYPT_NAME_LABEL 1020
+#define IDC_SELF_DECRYPT_PASSWORD_LABEL 1021
+#define IDC_TEXT_SELF_DECRYPT_SOURCE 1022
+#define IDC_TEXT_SELF_DECRYPT_DESTINATION 1023
+#define IDC_SPLITTER 1024
+
+#define IDM_ABOUTBOX 0x0010  // system-menu command of the version box
+
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)
 #endif

@@ -132,6 +132,8 @@ std::vector<ControlInfo> Controls(HWND parent) {
     info.text = WindowText(child);
     info.visible = IsWindowVisible(child) != FALSE;
     info.enabled = IsWindowEnabled(child) != FALSE;
+    GetWindowRect(child, &info.rect);
+    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&info.rect), 2);
     controls.push_back(info);
   }
   return controls;

@@ -25,6 +25,7 @@ struct ControlInfo {
   std::string text;
   bool visible = false;
   bool enabled = false;
+  RECT rect{};  // in the parent's client coordinates
 };
 
 std::string ToUtf8(const std::wstring& text);

@@ -22,6 +22,9 @@
 //   guidriver treeview HWND ID          (one line per item in display order: depth, text, state)
 //   guidriver progress HWND ID          (position and range of a progress bar)
 //   guidriver attributes PATH           (GetFileAttributes of a file or folder)
+//   guidriver send HWND MSG WPARAM LPARAM   (SendMessage; prints its result)
+//   guidriver resize HWND WIDTH HEIGHT  (SetWindowPos; prints the window's size afterwards)
+//   guidriver drag HWND ID DX           (left button down on control ID, moved DX pixels, released)
 #include <windows.h>
 
 #include <commctrl.h>
@@ -101,6 +104,44 @@ int Fail(const std::string& why) {
 int PostCommand(HWND dialog, int id) {
   if (!IsWindow(dialog)) return Fail("no such window");
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+  return 0;
+}
+
+int Send(HWND hwnd, const std::string& msg, const std::string& wParam, const std::string& lParam) {
+  if (!IsWindow(hwnd)) return Fail("no such window");
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(hwnd, static_cast<UINT>(std::stoul(msg, nullptr, 0)), std::stoull(wParam, nullptr, 0),
+                           static_cast<LPARAM>(std::stoll(lParam, nullptr, 0)), SMTO_ABORTIFHUNG, 5000, &result))
+    return Fail("send timed out");
+  JsonObject o;
+  o.Add("result", static_cast<unsigned long long>(result));
+  Print(o);
+  return 0;
+}
+
+int Resize(HWND hwnd, int width, int height) {
+  if (!IsWindow(hwnd)) return Fail("no such window");
+  SetWindowPos(hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT rect{};
+  GetWindowRect(hwnd, &rect);
+  JsonObject o;
+  o.Add("width", static_cast<long long>(rect.right - rect.left));
+  o.Add("height", static_cast<long long>(rect.bottom - rect.top));
+  Print(o);
+  return 0;
+}
+
+// Posts the mouse messages of a drag to the control itself, in its client coordinates.
+int Drag(HWND dialog, int id, int dx) {
+  const HWND control = GetDlgItem(dialog, id);
+  if (!control) return Fail("no such control");
+  RECT client{};
+  GetClientRect(control, &client);
+  const int x = (client.left + client.right) / 2, y = (client.top + client.bottom) / 2;
+  PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  PostMessageW(control, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(x + dx / 2), y));
+  PostMessageW(control, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(x + dx), y));
+  PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(x + dx), y));
   return 0;
 }
 
@@ -231,6 +272,10 @@ int Run(const std::string& command, const Arguments& args) {
       o.Add("text", c.text);
       o.Add("visible", c.visible);
       o.Add("enabled", c.enabled);
+      o.Add("left", static_cast<long long>(c.rect.left));
+      o.Add("top", static_cast<long long>(c.rect.top));
+      o.Add("right", static_cast<long long>(c.rect.right));
+      o.Add("bottom", static_cast<long long>(c.rect.bottom));
       Print(o);
     }
     return 0;
@@ -260,6 +305,9 @@ int Run(const std::string& command, const Arguments& args) {
     PostMessageW(hwnd, WM_SYSCOMMAND, static_cast<WPARAM>(std::stoul(pos[1])), 0);
     return 0;
   }
+  if (command == "send" && pos.size() == 4) return Send(HandleArg(pos[0]), pos[1], pos[2], pos[3]);
+  if (command == "resize" && pos.size() == 3) return Resize(HandleArg(pos[0]), std::stoi(pos[1]), std::stoi(pos[2]));
+  if (command == "drag" && pos.size() == 3) return Drag(HandleArg(pos[0]), std::stoi(pos[1]), std::stoi(pos[2]));
   if (command == "close" && pos.size() == 1) {
     const HWND hwnd = HandleArg(pos[0]);
     if (!IsWindow(hwnd)) return Fail("no such window");
