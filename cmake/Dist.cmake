@@ -6,8 +6,10 @@ if(NOT WIN32)
 endif()
 
 set(TESS_DIST_DIR ${CMAKE_BINARY_DIR}/dist/Tessaly)
-set(dist_programs Sealdesk sealtool unsealtool keytool cabtool z4ud)
-set(dist_files)
+set(dist_programs sealtool unsealtool keytool cabtool z4ud)
+# Sealdesk is linked as Sealdesk.bare.exe; the finished Sealdesk.exe beside it
+# carries the Unsealer container.
+set(dist_files $<TARGET_FILE_DIR:Sealdesk>/Sealdesk.exe)
 foreach(target ${dist_programs})
   list(APPEND dist_files $<TARGET_FILE:${target}>)
 endforeach()
@@ -20,6 +22,6 @@ add_custom_target(dist
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Unsealer> ${TESS_DIST_DIR}/Unsealer.EXE
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/dist/README-ja.txt
           ${PROJECT_SOURCE_DIR}/docs/dist/README-en.txt ${TESS_DIST_DIR}
-  DEPENDS ${dist_programs} Unsealer
+  DEPENDS ${dist_programs} Sealdesk Unsealer
   COMMENT "Laying out ${TESS_DIST_DIR}"
   VERBATIM)
