@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The run command: installs what is missing, builds the Windows programs, makes
-# a sample self-decrypting file (password "sample") from a few files and starts
-# it under Wine, so that Unsealer's password dialog shows. With a display ($DISPLAY set) the program stays until
-# you close it; without one it runs on a private Xvfb, and the command saves a
-# screenshot of the dialog to build/run/password-dialog.png and closes it.
+# The run command: installs what is missing, builds the Windows programs and the
+# distribution folder, makes sample company key files and a sample policy, and
+# starts the real Sealdesk under Wine through the resident manager's stand-in,
+# in encrypt mode (/C) on a sample folder.
+# With a display ($DISPLAY set) the window is yours until you close it. Without
+# one it runs on a private Xvfb and saves a screenshot of both pages of each
+# mode (/C, /D, /E) in build/run/, as a user would see them.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -11,44 +13,55 @@ cd "$root"
 bash scripts/setup.sh
 source scripts/build.sh
 build_config win64
+cmake --build build/win64 --target dist >/dev/null
 
 win="$root/build/win64"
 run="$root/build/run"
-mkdir -p "$run"
-sample="$run/sample.exe"
-rm -rf "$run/sample" "$run/files" && mkdir -p "$run/files/資料"
+desk="$run/desk"
+winpath() { echo "Z:${1//\//\\}"; }
+
+# A desk of our own: the distribution plus sample key files beside Sealdesk.
+rm -rf "$desk" "$run/files" && mkdir -p "$desk" "$run/files/資料"
+cp -a "$win/dist/Tessaly/." "$desk/"
 printf 'Tessaly sample\r\n' > "$run/files/readme.txt"
 printf '見積書\r\n' > "$run/files/資料/見積.txt"
+cat > "$run/policy.txt" <<'POLICY'
+# Sample policy: every right; plain side C: and Z:, sealed side Z:.
+PolicyValid = 1
+SelfDecryptAllowed = 1
+PlaintextCopyAllowed = 1
+PlainSideLetters = CZ
+SealedSideLetters = Z
+POLICY
 
 source scripts/wine-session.sh
 trap wine_session_end EXIT
 wine_session_begin
-winpath() { echo "Z:${1//\//\\}"; }
-scripts/wine-run "$win/tools/sfxmaker/sfxmaker.exe" "$(winpath "$sample")" --unsealer "$(winpath "$win/unsealer/Unsealer.exe")" \
-  --password sample --folder "$(winpath "$run/files")"
+scripts/wine-run "$desk/keytool.exe" create "$(winpath "$desk")" >/dev/null
+
+stub=("$root/scripts/wine-run" "$win/tools/residentstub/residentstub.exe" --policy "$(winpath "$run/policy.txt")")
+sealdesk_line() { echo "\"$(winpath "$desk/Sealdesk.exe")\" $1 \"$(winpath "$run/files")\\\""; }
 
 if [ -z "${TESS_OWN_XVFB:-}" ]; then
-  echo "Starting $sample on $DISPLAY; its password is \"sample\", its files unpack to $run/sample/."
-  scripts/wine-run "$sample"
+  echo "Starting Sealdesk /C on $DISPLAY with the sample folder $run/files (close it to end)."
+  "${stub[@]}" --start "$(sealdesk_line /C)"
   exit 0
 fi
 
-scripts/wine-run "$sample" &
 driver=("$root/scripts/wine-run" "$win/tools/guidriver/guidriver.exe")
 field() { python3 -c 'import json,sys; print(json.loads(sys.argv[1])[sys.argv[2]])' "$1" "$2"; }
-dialog=$("${driver[@]}" wait-window --exe sample.exe --title "自己復号化" --timeout 20000)
-echo "Unsealer is showing: $dialog"
-sleep 0.5
-tools/screenshot.sh "$run/password-dialog.png"
-echo "Screenshot: $run/password-dialog.png"
-# Without a display nobody can type: enter the password and unpack, as a user would.
-"${driver[@]}" set-text "$(field "$dialog" hwnd)" 1000 sample
-"${driver[@]}" click "$(field "$dialog" hwnd)" 1001
-box=$("${driver[@]}" wait-msgbox --exe sample.exe --timeout 60000)
-echo "Unsealer says: $(field "$box" text)"
-sleep 0.5
-tools/screenshot.sh "$run/result.png"
-"${driver[@]}" answer "$(field "$box" hwnd)" ok
-"${driver[@]}" wait-exit --exe sample.exe --timeout 10000
-echo "Unpacked into $run/sample/:"
-find "$run/sample" -type f | sed 's/^/  /'
+for mode in C D E; do
+  "${stub[@]}" --start "$(sealdesk_line "/$mode")" >/dev/null &
+  stub_pid=$!
+  window=$("${driver[@]}" wait-window --exe Sealdesk.exe --title "TS Encrypt Window" --timeout 30000)
+  hwnd=$(field "$window" hwnd)
+  sleep 0.5
+  tools/screenshot.sh "$run/sealdesk-$mode-sources.png"
+  "${driver[@]}" click "$hwnd" 1007 >/dev/null   # Next
+  sleep 0.5
+  tools/screenshot.sh "$run/sealdesk-$mode-destination.png"
+  "${driver[@]}" click "$hwnd" 2 >/dev/null      # Close
+  "${driver[@]}" wait-exit --exe Sealdesk.exe --timeout 10000
+  wait "$stub_pid"
+  echo "Sealdesk /$mode: $run/sealdesk-$mode-sources.png, $run/sealdesk-$mode-destination.png"
+done
