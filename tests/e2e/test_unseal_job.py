@@ -7,7 +7,7 @@ import time
 import unittest
 from pathlib import Path
 
-from guidriver import end_leftovers, DriverError, Session, WINE_RUN, win_path
+from guidriver import driver, end_leftovers, DriverError, Session, WINE_RUN, win_path
 
 from unsealer_ui import *  # noqa: F401,F403 (texts and ids)
 
@@ -370,11 +370,9 @@ class UnsealLargeFileCancelTest(unittest.TestCase):
         self.session.set_text(dialog["hwnd"], IDC_PASSWORD, "pw")
         self.session.click(dialog["hwnd"], IDC_RUN)
         progress = self.session.wait_window("large.exe", PROGRESS_TITLE, timeout=60000)
-        deadline = time.monotonic() + 300
-        while not (self.unpacked.exists() and self.unpacked.stat().st_size > 0):
-            self.assertLess(time.monotonic(), deadline, "the unpacking never started")
-            time.sleep(0.01)
-        self.session.click(progress["hwnd"], IDCANCEL)
+        # The driver clicks the moment the file's first blocks are on disk; a
+        # click from here would come a driver start later, maybe after the end.
+        driver("click-when-written", win_path(self.unpacked), progress["hwnd"], IDCANCEL, "--timeout", 300000)
         box = self.session.wait_msgbox("large.exe", 30000)
         self.assertEqual((box["title"], box["text"]), (CAPTION, CANCEL_QUESTION))
         held = self.unpacked.stat().st_size

@@ -8,6 +8,8 @@
 //   guidriver controls HWND
 //   guidriver set-text HWND ID TEXT
 //   guidriver click HWND ID             (posts the button's WM_COMMAND to the dialog)
+//   guidriver click-when-written FILE HWND ID [--timeout MS]
+//                                       (the same click, the moment FILE exists and holds a byte)
 //   guidriver type HWND TEXT            (posts the characters to the control with the keyboard focus in HWND's thread)
 //   guidriver focus HWND                (id of that control and its edit selection)
 //   guidriver syscommand HWND CMD
@@ -106,6 +108,20 @@ int PostCommand(HWND dialog, int id) {
   if (!IsWindow(dialog)) return Fail("no such window");
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
   return 0;
+}
+
+// Clicks as soon as a job has started writing FILE: waiting here instead of in
+// the test spares the start of a second driver process, by which time a fast
+// job may be done.
+int ClickWhenWritten(const std::wstring& file, HWND dialog, int id, DWORD timeout) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data) && (data.nFileSizeLow || data.nFileSizeHigh))
+      return PostCommand(dialog, id);
+    if (GetTickCount() - start > timeout) return Fail("the file was never written");
+    Sleep(1);
+  }
 }
 
 int Send(HWND hwnd, const std::string& msg, const std::string& wParam, const std::string& lParam) {
@@ -292,6 +308,8 @@ int Run(const std::string& command, const Arguments& args) {
     return 0;
   }
   if (command == "click" && pos.size() == 2) return PostCommand(HandleArg(pos[0]), std::stoi(pos[1]));
+  if (command == "click-when-written" && pos.size() == 3)
+    return ClickWhenWritten(FromUtf8(pos[0]), HandleArg(pos[1]), std::stoi(pos[2]), args.Timeout());
   if (command == "type" && pos.size() == 2) return Type(HandleArg(pos[0]), pos[1]);
   if (command == "focus" && pos.size() == 1) return Focus(HandleArg(pos[0]));
   if (command == "answer" && pos.size() == 2) {
