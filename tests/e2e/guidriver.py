@@ -32,10 +32,24 @@ def driver(*args, timeout=None):
     """Runs one guidriver command; returns its JSON lines as dicts.
 
     The driver's own waits end by themselves; the outer limit only catches a
-    Wine start that hangs, with room for a loaded machine."""
+    Wine start that hangs, with room for a loaded machine. Every failure of the
+    driver itself prints a JSON line; a run that ends with neither output nor
+    an error text never got to the driver (Wine failed to start it, seen on a
+    loaded machine), so it is tried again, twice at most."""
     if timeout is None:
         waits = [int(args[i + 1]) for i, a in enumerate(args[:-1]) if a == "--timeout"]
         timeout = max(waits, default=0) / 1000 + 60
+    for _ in range(3):
+        returncode, lines, errors = _run_driver(args, timeout)
+        if returncode == 0 or lines or errors.strip():
+            break
+        time.sleep(1)
+    if returncode != 0:
+        raise DriverError(f"guidriver {' '.join(map(str, args))} failed ({returncode}): {lines} {errors}")
+    return lines
+
+
+def _run_driver(args, timeout):
     # Output goes through files, not pipes: a program the driver starts would
     # inherit a pipe and keep it open long after the driver has ended.
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
@@ -44,10 +58,7 @@ def driver(*args, timeout=None):
         out.seek(0)
         err.seek(0)
         lines = [json.loads(line) for line in out.read().decode("utf-8").splitlines() if line.strip()]
-        if done.returncode != 0:
-            raise DriverError(f"guidriver {' '.join(map(str, args))} failed ({done.returncode}): {lines} "
-                              f"{err.read().decode('utf-8', 'replace')}")
-    return lines
+        return done.returncode, lines, err.read().decode("utf-8", "replace")
 
 
 def end_leftovers():
