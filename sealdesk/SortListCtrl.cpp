@@ -63,6 +63,7 @@ LRESULT CSortListCtrl::OnColumnClick(NMHDR* header) {
 }
 
 void CSortListCtrl::SaveWidths(const CProfile& profile) const {
+  if (!m_hWnd) return;
   const std::int32_t count = m_header.ItemCount();
   std::vector<BYTE> bytes(sizeof count * (1 + count));
   std::memcpy(bytes.data(), &count, sizeof count);

@@ -87,8 +87,8 @@ class FileListTest(unittest.TestCase):
         self.program = self.session.copy_program(FIXTURE, EXE)
         shutil.copyfile(Path(FIXTURE).with_name("z4ud.dll"), self.session.folder / "z4ud.dll")
 
-    def start(self):
-        process = subprocess.Popen([WINE_RUN, str(self.program), win_path(_root / "listed")],
+    def start(self, *names):
+        process = subprocess.Popen([WINE_RUN, str(self.program), win_path(_root / "listed"), *names],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
         self.session.processes.append(process)
         self.window = self.session.wait_window(EXE, TITLE, timeout=30000)["hwnd"]
@@ -160,6 +160,10 @@ class FileListTest(unittest.TestCase):
         self.assertEqual([r["texts"] for r in self.rows()], [r["texts"] for r in before])
         self.double_click("sub")
         self.assertEqual(self.names(), ["inner.txt"])
+
+    def test_names_select_their_rows_and_empty_or_unknown_names_are_passed_over(self):
+        self.start("plain.txt", "", "missing.txt", "SUB")  # the label search ignores case
+        self.assertEqual([r["texts"][0] for r in self.rows() if r["selected"]], ["sub", "plain.txt"])
 
     def test_column_widths_come_back_after_a_restart_unless_the_count_differs(self):
         self.start()
