@@ -2,6 +2,7 @@
 
 #include "AboutDialog.h"
 #include "Resources.h"
+#include "SealdeskProfile.h"
 
 namespace {
 
@@ -130,7 +131,18 @@ void CEncryptWindowDialog::UpdateSplitterRange() {
 void CEncryptWindowDialog::InitImageList() {
   m_images = CImageList::FromBitmap(IDB_ITEM_IMAGES, 17, RGB(255, 255, 255));
   for (int id : {IDC_PLAIN_TREE, IDC_SEALED_TREE}) CTreeViewCtrl(Item(id)).SetImageList(m_images.Handle());
-  for (int id : {IDC_PLAIN_LIST, IDC_SEALED_LIST}) CListViewCtrl(Item(id)).SetImageList(m_images.Handle());
+  const CProfile profile(kSealdeskProfileKey);
+  m_plainList.Subclass(Item(IDC_PLAIN_LIST));
+  m_plainList.SetUp(m_images.Handle(), profile);
+  m_sealedList.Subclass(Item(IDC_SEALED_LIST));
+  m_sealedList.SetUp(m_images.Handle(), profile);
+}
+
+// The lists' column widths outlive the window.
+void CEncryptWindowDialog::OnDestroy() {
+  const CProfile profile(kSealdeskProfileKey);
+  m_plainList.SaveWidths(profile);
+  m_sealedList.SaveWidths(profile);
 }
 
 void CEncryptWindowDialog::ShowPage(SealMode mode, int page) {

@@ -6,6 +6,7 @@
 #include "ControlAnchors.h"
 #include "Controls.h"
 #include "Dialog.h"
+#include "FileListCtrl.h"
 #include "ResidentPolicy.h"
 #include "SealMode.h"
 #include "SplitterBar.h"
@@ -38,6 +39,7 @@ class CEncryptWindowDialog : public CDialog {
 
   BEGIN_MSG_MAP(CEncryptWindowDialog)
     CHAIN_MSG_MAP_MEMBER(m_anchors)
+    MSG_WM_DESTROY(OnDestroy)
     MSG_WM_SIZE(OnSize)
     MSG_WM_MOVE(OnMove)
     MSG_WM_GETMINMAXINFO(OnGetMinMaxInfo)
@@ -65,6 +67,7 @@ class CEncryptWindowDialog : public CDialog {
   void OnOK() override {}
 
  private:
+  void OnDestroy();
   void OnSize(UINT sizeType, int width, int height);
   void OnMove(int x, int y);
   void OnGetMinMaxInfo(MINMAXINFO* info);
@@ -93,6 +96,8 @@ class CEncryptWindowDialog : public CDialog {
   CSplitterBar m_splitter;
   CModeTabCtrl m_modeTab;
   CImageList m_images;
+  CFileListCtrl m_plainList;
+  CFileListCtrl m_sealedList;
   ResidentPolicyGrants m_policy;
   bool m_selfDecryptAllowed = false;
   bool m_plaintextCopyAllowed = false;

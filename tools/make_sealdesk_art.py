@@ -55,8 +55,11 @@ def selfdecrypt_icon(size):
 
 
 def strip_images():
-    """Sixteen 17x16 images: drives, folders, files, network (colours on white)."""
-    images = []
+    """Sixteen 17x16 images on white, in the order of their indices: 0 an open
+    folder (a selected tree folder), 1 a folder, 2-6 drives by type (removable,
+    fixed, remote, CD-ROM, RAM disk), 7 the network, 8 a domain, 9 a server,
+    10 a share, 11 a plain file, 12 a self-decrypting program, 13 a network
+    provider, 14 a top-level network entry, 15 a sealed file."""
 
     def new():
         return [[WHITE] * 17 for _ in range(16)]
@@ -66,33 +69,127 @@ def strip_images():
             for x in range(x0, x1):
                 img[y][x] = rgba
 
-    palette = [(40, 110, 200), (200, 150, 30), (60, 160, 80), (180, 60, 60),
-               (120, 80, 170), (30, 150, 160), (150, 150, 150), (200, 100, 30)]
-    for index in range(16):
+    black, grey, light = (0, 0, 0, 255), (110, 110, 110, 255), (235, 235, 235, 255)
+    yellow, dark_yellow = (250, 210, 90, 255), (150, 110, 20, 255)
+    green = (40, 200, 40, 255)
+
+    def folder(img, open_=False):
+        box(img, 1, 3, 7, 5, dark_yellow)
+        box(img, 1, 4, 16, 14, dark_yellow)
+        box(img, 2, 5, 15, 13, yellow)
+        if open_:
+            box(img, 4, 8, 17, 14, dark_yellow)
+            box(img, 5, 9, 16, 13, (255, 240, 170, 255))
+
+    def drive(img, body, mark):
+        box(img, 1, 5, 16, 12, grey)
+        box(img, 2, 6, 15, 11, body)
+        box(img, 12, 8, 14, 10, mark)
+
+    def screen(img, x, y, rgba):
+        box(img, x, y, x + 7, y + 6, black)
+        box(img, x + 1, y + 1, x + 6, y + 5, rgba)
+        box(img, x + 2, y + 6, x + 5, y + 7, black)
+
+    def globe(img, rgba):
+        for y in range(16):
+            for x in range(17):
+                if (x - 8) ** 2 + (y - 8) ** 2 <= 42:
+                    img[y][x] = rgba
+        for x in range(2, 15):
+            img[8][x] = black
+        for y in range(2, 15):
+            img[y][8] = black
+
+    def sheet(img, line_rgba):
+        box(img, 3, 1, 14, 15, grey)
+        box(img, 4, 2, 13, 14, (252, 252, 248, 255))
+        for row in range(4, 13, 2):
+            box(img, 5, row, 12, row + 1, line_rgba)
+
+    def padlock(img, x, y, rgba):
+        box(img, x + 1, y, x + 5, y + 1, black)
+        box(img, x + 1, y, x + 2, y + 3, black)
+        box(img, x + 4, y, x + 5, y + 3, black)
+        box(img, x, y + 3, x + 6, y + 8, black)
+        box(img, x + 1, y + 4, x + 5, y + 7, rgba)
+
+    def open_folder(img):
+        folder(img, open_=True)
+
+    def removable(img):
+        drive(img, (200, 200, 210, 255), (60, 60, 60, 255))
+        box(img, 4, 7, 10, 8, black)
+
+    def fixed(img):
+        drive(img, (180, 180, 190, 255), green)
+
+    def remote(img):
+        drive(img, (180, 180, 190, 255), green)
+        box(img, 7, 12, 9, 15, black)
+        box(img, 3, 14, 14, 15, black)
+
+    def cdrom(img):
+        for y in range(16):
+            for x in range(17):
+                d = (x - 8) ** 2 + (y - 8) ** 2
+                if 4 < d <= 49:
+                    img[y][x] = (150, 190, 230, 255) if d > 30 else (200, 220, 245, 255)
+                elif d <= 4 and d > 0:
+                    img[y][x] = grey
+
+    def ramdisk(img):
+        box(img, 1, 5, 16, 11, (30, 110, 60, 255))
+        for x in range(2, 16, 2):
+            box(img, x, 11, x + 1, 13, (200, 170, 40, 255))
+        box(img, 3, 6, 7, 9, black)
+        box(img, 9, 6, 13, 9, black)
+
+    def network(img):
+        screen(img, 1, 1, (90, 150, 230, 255))
+        screen(img, 9, 8, (90, 150, 230, 255))
+        box(img, 5, 9, 10, 10, black)
+
+    def domain(img):
+        globe(img, (90, 170, 110, 255))
+
+    def server(img):
+        box(img, 4, 1, 13, 15, black)
+        box(img, 5, 2, 12, 14, (200, 200, 210, 255))
+        for row in (4, 7, 10):
+            box(img, 6, row, 11, row + 1, grey)
+        box(img, 10, 12, 11, 13, green)
+
+    def share(img):
+        folder(img)
+        box(img, 7, 13, 9, 16, black)
+        box(img, 3, 15, 14, 16, black)
+
+    def plain_file(img):
+        sheet(img, (150, 150, 150, 255))
+
+    def program(img):
+        box(img, 1, 2, 15, 14, (40, 50, 120, 255))
+        box(img, 2, 5, 14, 13, (236, 238, 250, 255))
+        box(img, 2, 3, 14, 4, (110, 130, 220, 255))
+        padlock(img, 10, 7, (120, 90, 200, 255))
+
+    def provider(img):
+        globe(img, (200, 150, 60, 255))
+
+    def network_top(img):
+        globe(img, (90, 150, 230, 255))
+
+    def sealed_file(img):
+        sheet(img, (120, 180, 140, 255))
+        padlock(img, 9, 7, (40, 150, 80, 255))
+
+    drawings = [open_folder, folder, removable, fixed, remote, cdrom, ramdisk, network,
+                domain, server, share, plain_file, program, provider, network_top, sealed_file]
+    images = []
+    for draw in drawings:
         img = new()
-        r, g, b = palette[index % len(palette)]
-        colour, dark = (r, g, b, 255), (r // 2, g // 2, b // 2, 255)
-        if index < 4:      # drives: a flat box with a light
-            box(img, 1, 5, 16, 12, dark)
-            box(img, 2, 6, 15, 11, colour)
-            box(img, 12, 8, 14, 10, (40, 220, 40, 255))
-        elif index < 8:    # folders, closed and open
-            box(img, 1, 3, 7, 5, dark)
-            box(img, 1, 5, 16, 14, dark)
-            box(img, 2, 6, 15, 13, colour)
-            if index % 2:
-                box(img, 4, 8, 16, 13, (250, 220, 120, 255))
-        elif index < 14:   # files: a sheet with a folded corner and lines
-            box(img, 3, 1, 14, 15, dark)
-            box(img, 4, 2, 13, 14, (250, 250, 245, 255))
-            for row in range(5, 13, 2):
-                box(img, 5, row, 12, row + 1, colour)
-        else:              # network: two linked screens
-            box(img, 1, 2, 8, 8, dark)
-            box(img, 9, 8, 16, 14, dark)
-            box(img, 2, 3, 7, 7, colour)
-            box(img, 10, 9, 15, 13, colour)
-            box(img, 7, 8, 10, 9, (0, 0, 0, 255))
+        draw(img)
         images.append(img)
     return images
 

@@ -328,6 +328,32 @@ class MainWindowTest(unittest.TestCase):
         self.assertEqual(width(resized, PLAIN_LIST), 220)
         self.assertEqual(resized[SPLITTER][0], divided[SPLITTER][0])
 
+    def test_list_columns_and_their_widths_kept_across_restarts(self):
+        section = r"HKCU\Software\QRM\Sealdesk\FileListCtrls"
+        delete = [WINE_RUN, "reg", "delete", section, "/f"]
+        subprocess.run(delete, timeout=120, stdin=subprocess.DEVNULL, capture_output=True)
+        self.addCleanup(subprocess.run, delete, timeout=120, stdin=subprocess.DEVNULL, capture_output=True)
+        chosen = {PLAIN_LIST: [81, 82, 83, 84], SEALED_LIST: [71, 72, 73, 74]}
+
+        def widths(hwnd, cid):
+            list_hwnd = self.session.control(hwnd, cid)["hwnd"]
+            return [driver("send", list_hwnd, LVM_GETCOLUMNWIDTH, column, 0)[0]["result"] for column in range(4)]
+
+        _, window = self.open_window("widths.exe", "/C")
+        hwnd = window["hwnd"]
+        for cid, values in chosen.items():
+            list_hwnd = self.session.control(hwnd, cid)["hwnd"]
+            header = driver("send", list_hwnd, LVM_GETHEADER, 0, 0)[0]["result"]
+            self.assertEqual(driver("send", header, HDM_GETITEMCOUNT, 0, 0)[0]["result"], 4)
+            first = widths(hwnd, cid)  # 3, 2, 3 and 4 twelfths of the list's client width
+            self.assertEqual([first[0] * 2 // 3, first[0], first[0] * 4 // 3], first[1:], cid)
+            for column, width in enumerate(values):
+                driver("send", list_hwnd, LVM_SETCOLUMNWIDTH, column, width)
+        self.session.click(hwnd, IDCANCEL)
+        self.session.wait_exit("widths.exe")
+        _, window = self.open_window("widths.exe", "/D")
+        self.assertEqual({cid: widths(window["hwnd"], cid) for cid in chosen}, chosen)
+
 
 if __name__ == "__main__":
     unittest.main()

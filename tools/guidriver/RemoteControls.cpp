@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "GuiDriver.h"
 #include "UniqueHandle.h"
@@ -73,6 +74,23 @@ bool ReadListView(HWND list, std::vector<ListRow>& rows) {
       item.texts.push_back(remote.ReadText());
     }
     item.selected = (SendMessageW(list, LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED) != 0;
+    LVITEMW imageRequest{};
+    imageRequest.mask = LVIF_IMAGE;
+    imageRequest.iItem = row;
+    if (!remote.Write(&imageRequest)) return false;
+    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote.Struct()));
+    LVITEMW imageAnswer{};
+    remote.Read(&imageAnswer);
+    item.image = imageAnswer.iImage;
+    // The buffer holds an LVITEMW, which is larger than the RECT LVM_GETITEMRECT fills.
+    LVITEMW rectRequest{};
+    const RECT which{LVIR_LABEL, 0, 0, 0};
+    std::memcpy(&rectRequest, &which, sizeof which);
+    if (!remote.Write(&rectRequest)) return false;
+    SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(remote.Struct()));
+    LVITEMW rectAnswer{};
+    remote.Read(&rectAnswer);
+    std::memcpy(&item.label, &rectAnswer, sizeof item.label);
     rows.push_back(item);
   }
   return true;

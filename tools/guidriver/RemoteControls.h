@@ -13,6 +13,8 @@ namespace guidriver {
 struct ListRow {
   std::vector<std::string> texts;  // one per column
   bool selected = false;
+  int image = -1;    // index in the small image list
+  RECT label{};      // the label's rectangle in the list's client coordinates
 };
 
 struct TreeNode {

@@ -368,6 +368,12 @@ int Run(const std::string& command, const Arguments& args) {
         JsonObject o;
         o.Add("texts", row.texts);
         o.Add("selected", row.selected);
+        o.Add("image", static_cast<long long>(row.image));
+        // The label's rectangle, for clicks on the row.
+        o.Add("left", static_cast<long long>(row.label.left));
+        o.Add("top", static_cast<long long>(row.label.top));
+        o.Add("right", static_cast<long long>(row.label.right));
+        o.Add("bottom", static_cast<long long>(row.label.bottom));
         Print(o);
       }
     } else {
