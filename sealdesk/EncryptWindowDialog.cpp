@@ -96,13 +96,14 @@ BOOL CEncryptWindowDialog::OnInitDialog() {
     ShowMessageBox(IDS_NO_SELF_DECRYPT_RIGHT);
     ExitProcess(0);
   }
+  FillTrees();
 
   char currentDirectory[520] = {};
   const DWORD length = GetCurrentDirectoryA(sizeof currentDirectory, currentDirectory);
   const bool haveDirectory = length > 0 && length < sizeof currentDirectory;
-  // The folder trees, filled from m_policy, will open these and select the rows.
   m_startingFolders = DecideStartingFolders(m_start.mode, m_start.preset, m_start.argumentCount, m_start.arguments,
                                             haveDirectory ? currentDirectory : nullptr);
+  OpenStartingFolders();
 
   m_modeTab.SetCurSel(static_cast<int>(m_start.mode));
   ShowPage(m_start.mode, 0);
@@ -129,8 +130,23 @@ void CEncryptWindowDialog::UpdateSplitterRange() {
 
 void CEncryptWindowDialog::InitImageList() {
   m_images = CImageList::FromBitmap(IDB_ITEM_IMAGES, 17, RGB(255, 255, 255));
-  for (int id : {IDC_PLAIN_TREE, IDC_SEALED_TREE}) CTreeViewCtrl(Item(id)).SetImageList(m_images.Handle());
   for (int id : {IDC_PLAIN_LIST, IDC_SEALED_LIST}) CListViewCtrl(Item(id)).SetImageList(m_images.Handle());
+}
+
+void CEncryptWindowDialog::FillTrees() {
+  m_plainTree.Fill(Item(IDC_PLAIN_TREE), m_images.Handle(), m_policy.plainSideDrives, m_policy.plainSideNetwork);
+  m_sealedTree.Fill(Item(IDC_SEALED_TREE), m_images.Handle(), m_policy.sealedSideDrives, m_policy.sealedSideNetwork);
+}
+
+void CEncryptWindowDialog::OpenStartingFolders() {
+  // One opening per side, so each list has its folder whatever the order.
+  for (const FolderOpening& opening : m_startingFolders.openings) TreeOf(opening.tree).OpenFolder(opening.path);
+}
+
+void CEncryptWindowDialog::OnDestroy() {
+  // While the window still reflects notifications, so the trees free their records.
+  m_plainTree.Release();
+  m_sealedTree.Release();
 }
 
 void CEncryptWindowDialog::ShowPage(SealMode mode, int page) {

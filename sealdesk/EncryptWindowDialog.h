@@ -6,6 +6,7 @@
 #include "ControlAnchors.h"
 #include "Controls.h"
 #include "Dialog.h"
+#include "FolderTreeCtrl.h"
 #include "ResidentPolicy.h"
 #include "SealMode.h"
 #include "SplitterBar.h"
@@ -44,6 +45,7 @@ class CEncryptWindowDialog : public CDialog {
     MSG_WM_SYSCOMMAND(OnSysCommand)
     MSG_WM_PAINT(OnPaint)
     MSG_WM_QUERYDRAGICON(OnQueryDragIcon)
+    MSG_WM_DESTROY(OnDestroy)
     MESSAGE_HANDLER(WM_USER, OnPrivateMessage)
     COMMAND_ID_HANDLER(IDC_NEXT, OnNext)
     COMMAND_ID_HANDLER(IDC_BACK, OnBack)
@@ -71,6 +73,7 @@ class CEncryptWindowDialog : public CDialog {
   bool OnSysCommand(UINT command);
   bool OnPaint();
   HICON OnQueryDragIcon() const { return m_icon; }
+  void OnDestroy();
   bool OnPrivateMessage(WPARAM, LPARAM, LRESULT& result);
   void OnNext();
   void OnBack();
@@ -84,6 +87,10 @@ class CEncryptWindowDialog : public CDialog {
   // From the bar's centre, as far as leaves tree 1000 and list 1001 20 pixels wide.
   void UpdateSplitterRange();
   void InitImageList();
+  void FillTrees();
+  // Opens the trees at the folders decided at start-up.
+  void OpenStartingFolders();
+  CFolderTreeCtrl& TreeOf(FolderSide side) { return side == FolderSide::Plain ? m_plainTree : m_sealedTree; }
   void ShowMessageBox(UINT textId) const;
 
   EncryptWindowStart m_start;
@@ -96,6 +103,7 @@ class CEncryptWindowDialog : public CDialog {
   ResidentPolicyGrants m_policy;
   bool m_selfDecryptAllowed = false;
   bool m_plaintextCopyAllowed = false;
-  // Kept for the folder trees, which open these paths and select these rows.
   StartingFolders m_startingFolders;
+  CFolderTreeCtrl m_plainTree;
+  CFolderTreeCtrl m_sealedTree;
 };
