@@ -139,7 +139,8 @@ void CEncryptWindowDialog::FillTrees() {
 }
 
 void CEncryptWindowDialog::OpenStartingFolders() {
-  // One opening per side, so each list has its folder whatever the order.
+  // Each side opens at most once, so the rows of the command-line folder can
+  // be selected in its list after all openings.
   for (const FolderOpening& opening : m_startingFolders.openings) TreeOf(opening.tree).OpenFolder(opening.path);
 }
 

@@ -103,6 +103,7 @@ class CEncryptWindowDialog : public CDialog {
   ResidentPolicyGrants m_policy;
   bool m_selfDecryptAllowed = false;
   bool m_plaintextCopyAllowed = false;
+  // Where the trees open at start, and which rows the command-line folder's list selects.
   StartingFolders m_startingFolders;
   CFolderTreeCtrl m_plainTree;
   CFolderTreeCtrl m_sealedTree;

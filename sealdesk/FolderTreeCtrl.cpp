@@ -196,7 +196,8 @@ bool CFolderTreeCtrl::InsertNetworkEntries(HTREEITEM item) const {
   const auto* entries = reinterpret_cast<const NETRESOURCEA*>(buffer.data());
   for (DWORD i = 0; i < count; ++i) {
     const NETRESOURCEA& entry = entries[i];
-    const NetworkChild child = DescribeNetworkEntry(underRoot, entry.dwDisplayType, entry.lpRemoteName, entry.lpComment);
+    const NetworkChild child =
+        DescribeNetworkEntry(underRoot, entry.dwDisplayType, entry.lpRemoteName, entry.lpComment);
     if (!child.inserted) continue;
     auto record = child.keepsRecord ? std::make_unique<NetworkRecord>(entry) : nullptr;
     if (InsertItem(item, child.text.c_str(), child.image, child.image, true, reinterpret_cast<LPARAM>(record.get())))

@@ -46,7 +46,8 @@ bool SameItemText(const std::string& a, const std::string& b) {
 
 bool IsShownDriveType(unsigned driveType) { return driveType >= 2 && driveType <= 6; }
 
-std::vector<DriveItem> DriveItems(std::uint32_t driveSet, const std::function<unsigned(const std::string&)>& driveTypeOf) {
+std::vector<DriveItem> DriveItems(std::uint32_t driveSet,
+                                  const std::function<unsigned(const std::string&)>& driveTypeOf) {
   std::vector<DriveItem> drives;
   for (int letter = 0; letter < 26; ++letter) {
     if (!(driveSet & (1u << letter))) continue;

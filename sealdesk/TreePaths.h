@@ -44,7 +44,8 @@ struct DriveItem {
 
 // The drive items of `driveSet` (bit 0 = A:) in letter order, asking
 // `driveTypeOf` for the type of each root ("C:\").
-std::vector<DriveItem> DriveItems(std::uint32_t driveSet, const std::function<unsigned(const std::string&)>& driveTypeOf);
+std::vector<DriveItem> DriveItems(std::uint32_t driveSet,
+                                  const std::function<unsigned(const std::string&)>& driveTypeOf);
 
 // Network display types that the tree tells apart.
 constexpr unsigned kDisplayTypeShare = 3;

@@ -31,7 +31,8 @@ class CRecordingList : public IFolderList {
 
 class CTreeDialog : public CDialog {
  public:
-  explicit CTreeDialog(std::function<void(CTreeDialog&)> checks) : CDialog(IDD_TREE_PROBE), m_checks(std::move(checks)) {}
+  explicit CTreeDialog(std::function<void(CTreeDialog&)> checks)
+      : CDialog(IDD_TREE_PROBE), m_checks(std::move(checks)) {}
 
   CFolderTreeCtrl tree;
   CRecordingList list;
