@@ -182,6 +182,7 @@ class CTreeViewCtrl : public CWindow {
     data.cChildren = hasChildren ? 1 : 0;
     SendMessage(TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&data));
   }
+  void DeleteAllItems() const { TreeView_DeleteAllItems(m_hWnd); }
 };
 
 // An image list that destroys its HIMAGELIST; movable, not copyable.

@@ -97,13 +97,14 @@ BOOL CEncryptWindowDialog::OnInitDialog() {
     ShowMessageBox(IDS_NO_SELF_DECRYPT_RIGHT);
     ExitProcess(0);
   }
+  FillTrees();
 
   char currentDirectory[520] = {};
   const DWORD length = GetCurrentDirectoryA(sizeof currentDirectory, currentDirectory);
   const bool haveDirectory = length > 0 && length < sizeof currentDirectory;
-  // The folder trees, filled from m_policy, will open these and select the rows.
   m_startingFolders = DecideStartingFolders(m_start.mode, m_start.preset, m_start.argumentCount, m_start.arguments,
                                             haveDirectory ? currentDirectory : nullptr);
+  OpenStartingFolders();
 
   m_modeTab.SetCurSel(static_cast<int>(m_start.mode));
   ShowPage(m_start.mode, 0);
@@ -130,7 +131,6 @@ void CEncryptWindowDialog::UpdateSplitterRange() {
 
 void CEncryptWindowDialog::InitImageList() {
   m_images = CImageList::FromBitmap(IDB_ITEM_IMAGES, 17, RGB(255, 255, 255));
-  for (int id : {IDC_PLAIN_TREE, IDC_SEALED_TREE}) CTreeViewCtrl(Item(id)).SetImageList(m_images.Handle());
   const CProfile profile(kSealdeskProfileKey);
   m_plainList.Subclass(Item(IDC_PLAIN_LIST));
   m_plainList.SetUp(m_images.Handle(), profile);
@@ -138,8 +138,28 @@ void CEncryptWindowDialog::InitImageList() {
   m_sealedList.SetUp(m_images.Handle(), profile);
 }
 
-// The lists' column widths outlive the window.
+void CEncryptWindowDialog::FillTrees() {
+  m_plainTree.Fill(Item(IDC_PLAIN_TREE), m_images.Handle(), m_policy.plainSideDrives, m_policy.plainSideNetwork);
+  m_sealedTree.Fill(Item(IDC_SEALED_TREE), m_images.Handle(), m_policy.sealedSideDrives, m_policy.sealedSideNetwork);
+  // Each tree shows its selection in the list beside it; a double-clicked folder row opens in the tree.
+  m_plainTree.Link(&m_plainList);
+  m_plainList.LinkTree(&m_plainTree);
+  m_sealedTree.Link(&m_sealedList);
+  m_sealedList.LinkTree(&m_sealedTree);
+}
+
+void CEncryptWindowDialog::OpenStartingFolders() {
+  // Each side opens at most once, so the rows of the command-line folder can
+  // be selected in its list after all openings.
+  for (const FolderOpening& opening : m_startingFolders.openings) TreeOf(opening.tree).OpenFolder(opening.path);
+  if (m_startingFolders.selectingList) ListOf(*m_startingFolders.selectingList).SelectNames(m_startingFolders.names);
+}
+
 void CEncryptWindowDialog::OnDestroy() {
+  // While the window still reflects notifications, so the trees free their records.
+  m_plainTree.Release();
+  m_sealedTree.Release();
+  // The lists' column widths outlive the window.
   const CProfile profile(kSealdeskProfileKey);
   m_plainList.SaveWidths(profile);
   m_sealedList.SaveWidths(profile);

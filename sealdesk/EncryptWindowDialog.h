@@ -7,6 +7,7 @@
 #include "Controls.h"
 #include "Dialog.h"
 #include "FileListCtrl.h"
+#include "FolderTreeCtrl.h"
 #include "ResidentPolicy.h"
 #include "SealMode.h"
 #include "SplitterBar.h"
@@ -39,13 +40,13 @@ class CEncryptWindowDialog : public CDialog {
 
   BEGIN_MSG_MAP(CEncryptWindowDialog)
     CHAIN_MSG_MAP_MEMBER(m_anchors)
-    MSG_WM_DESTROY(OnDestroy)
     MSG_WM_SIZE(OnSize)
     MSG_WM_MOVE(OnMove)
     MSG_WM_GETMINMAXINFO(OnGetMinMaxInfo)
     MSG_WM_SYSCOMMAND(OnSysCommand)
     MSG_WM_PAINT(OnPaint)
     MSG_WM_QUERYDRAGICON(OnQueryDragIcon)
+    MSG_WM_DESTROY(OnDestroy)
     MESSAGE_HANDLER(WM_USER, OnPrivateMessage)
     COMMAND_ID_HANDLER(IDC_NEXT, OnNext)
     COMMAND_ID_HANDLER(IDC_BACK, OnBack)
@@ -67,13 +68,13 @@ class CEncryptWindowDialog : public CDialog {
   void OnOK() override {}
 
  private:
-  void OnDestroy();
   void OnSize(UINT sizeType, int width, int height);
   void OnMove(int x, int y);
   void OnGetMinMaxInfo(MINMAXINFO* info);
   bool OnSysCommand(UINT command);
   bool OnPaint();
   HICON OnQueryDragIcon() const { return m_icon; }
+  void OnDestroy();
   bool OnPrivateMessage(WPARAM, LPARAM, LRESULT& result);
   void OnNext();
   void OnBack();
@@ -87,6 +88,11 @@ class CEncryptWindowDialog : public CDialog {
   // From the bar's centre, as far as leaves tree 1000 and list 1001 20 pixels wide.
   void UpdateSplitterRange();
   void InitImageList();
+  void FillTrees();
+  // Opens the trees at the folders decided at start-up.
+  void OpenStartingFolders();
+  CFolderTreeCtrl& TreeOf(FolderSide side) { return side == FolderSide::Plain ? m_plainTree : m_sealedTree; }
+  CFileListCtrl& ListOf(FolderSide side) { return side == FolderSide::Plain ? m_plainList : m_sealedList; }
   void ShowMessageBox(UINT textId) const;
 
   EncryptWindowStart m_start;
@@ -101,6 +107,8 @@ class CEncryptWindowDialog : public CDialog {
   ResidentPolicyGrants m_policy;
   bool m_selfDecryptAllowed = false;
   bool m_plaintextCopyAllowed = false;
-  // Kept for the folder trees, which open these paths and select these rows.
+  // Where the trees open at start, and which rows the command-line folder's list selects.
   StartingFolders m_startingFolders;
+  CFolderTreeCtrl m_plainTree;
+  CFolderTreeCtrl m_sealedTree;
 };

@@ -5,7 +5,7 @@
 set -euo pipefail
 objdump="$1" program="$2"
 shift 2
-allowed=" kernel32.dll user32.dll gdi32.dll comctl32.dll advapi32.dll msvcrt.dll rpcrt4.dll shell32.dll ole32.dll bcrypt.dll ws2_32.dll "
+allowed=" kernel32.dll user32.dll gdi32.dll comctl32.dll advapi32.dll msvcrt.dll rpcrt4.dll shell32.dll ole32.dll bcrypt.dll ws2_32.dll mpr.dll "
 for extra in "$@"; do allowed+="${extra,,} "; done
 imports=$("$objdump" -p "$program" | sed -n 's/^\s*DLL Name: //p')
 [ -n "$imports" ] || { echo "no imports read from $program"; exit 1; }
