@@ -41,6 +41,10 @@ void CFileListCtrl::SetUp(HIMAGELIST images, const CProfile& profile) {
 }
 
 void CFileListCtrl::ShowFolder(const std::string& folder) {
+  // Drawn once when the rows are in and sorted, not after every row. Only a
+  // shown list: turning drawing back on would show a hidden one.
+  const bool shown = IsVisible();
+  if (shown) SendMessage(WM_SETREDRAW, FALSE);
   Clear();
   m_folder = folder;
   // Classification only: no owner, no key, no questions.
@@ -61,6 +65,10 @@ void CFileListCtrl::ShowFolder(const std::string& folder) {
     } while (FindNextFileA(search.Get(), &entry));
   }
   Sort(FileRow::kNameColumn, true);
+  if (shown) {
+    SendMessage(WM_SETREDRAW, TRUE);
+    Invalidate();
+  }
 }
 
 void CFileListCtrl::SelectNames(const std::vector<std::string>& names) const {
