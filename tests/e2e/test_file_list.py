@@ -10,12 +10,11 @@ import unittest
 from pathlib import Path
 
 from guidriver import Session, WINE_RUN, driver, end_leftovers, win_path
+from sfx import make_sfx
 
 FIXTURE = os.environ["TESS_FILELIST_FIXTURE"]
 KEYTOOL = os.environ["TESS_KEYTOOL"]
 SEALTOOL = os.environ["TESS_SEALTOOL"]
-SFXMAKER = os.environ["TESS_SFXMAKER"]
-UNSEALER = os.environ["TESS_UNSEALER"]
 
 LIST_ID = 1001
 TITLE = "File list"
@@ -60,8 +59,7 @@ def setUpModule():
                     "--keys", win_path(work / "keys")], **run)
     (work / "packme").mkdir()
     (work / "packme" / "a.txt").write_bytes(b"packed")
-    subprocess.run([WINE_RUN, SFXMAKER, win_path(listed / "packed.exe"), "--unsealer", win_path(UNSEALER),
-                    "--password", "pw", "--folder", win_path(work / "packme")], **run)
+    make_sfx(listed / "packed.exe", folder=work / "packme")
     # Folders date from 2024 with docs the newer, files from 2025 with sizes in the reverse order.
     times = {"sub": 1704100000, "docs": 1706800000, "big.bin": 1740000000, "plain.txt": 1740100000,
              "packed.exe": 1735700000, "sealed.txt": 1737000000}

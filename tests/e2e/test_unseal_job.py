@@ -9,9 +9,9 @@ from pathlib import Path
 
 from guidriver import driver, end_leftovers, DriverError, Session, WINE_RUN, win_path
 
+from sfx import make_sfx
 from unsealer_ui import *  # noqa: F401,F403 (texts and ids)
 
-SFXMAKER = os.environ["TESS_SFXMAKER"]
 SEALTOOL = os.environ["TESS_SEALTOOL"]
 TESTDATA = Path(os.environ["TESS_TESTDATA_DIR"])
 
@@ -37,11 +37,7 @@ class UnsealJobTest(unittest.TestCase):
     # Building and starting self-decrypting files.
 
     def make_sfx(self, name, password, folder=None, cab=None):
-        output = self.session.folder / name
-        args = [WINE_RUN, SFXMAKER, win_path(output), "--unsealer", win_path(UNSEALER), "--password", password]
-        args += ["--folder", win_path(folder)] if folder else ["--cab", win_path(cab)]
-        subprocess.run(args, check=True, timeout=300, capture_output=True)
-        return output
+        return make_sfx(self.session.folder / name, password, folder=folder, cab=cab)
 
     def start(self, program):
         self.session.start_detached(program, set_var="TEMP=" + win_path(self.temp))
@@ -232,8 +228,7 @@ class UnpackCommandTest(unittest.TestCase):
         (source / "a.txt").write_bytes(b"alpha")
         (source / "sub" / "表.txt").write_bytes(b"beta")
         program = session.folder / "cli.exe"
-        subprocess.run([WINE_RUN, SFXMAKER, win_path(program), "--unsealer", win_path(UNSEALER), "--password", "pw",
-                        "--folder", win_path(source)], check=True, timeout=300, capture_output=True)
+        make_sfx(program, folder=source)
         target = session.folder / "target"
 
         def unpack(*options):
@@ -274,10 +269,7 @@ class UnsealCancelTest(unittest.TestCase):
         source.mkdir()
         for index in range(cls.FILES):
             (source / f"file{index:04d}.bin").write_bytes(os.urandom(32_768))
-        cls.program = cls.builder.folder / "many.exe"
-        subprocess.run([WINE_RUN, SFXMAKER, win_path(cls.program), "--unsealer", win_path(UNSEALER),
-                        "--password", "pw", "--folder", win_path(source)], check=True, timeout=600,
-                       capture_output=True)
+        cls.program = make_sfx(cls.builder.folder / "many.exe", folder=source)
 
     @classmethod
     def tearDownClass(cls):
@@ -344,10 +336,7 @@ class UnsealLargeFileCancelTest(unittest.TestCase):
         with open(cls.source_file, "wb") as out:
             for _ in range(cls.SIZE // (1 << 20)):
                 out.write(os.urandom(1 << 20))
-        cls.program = cls.builder.folder / "large.exe"
-        subprocess.run([WINE_RUN, SFXMAKER, win_path(cls.program), "--unsealer", win_path(UNSEALER),
-                        "--password", "pw", "--folder", win_path(source)], check=True, timeout=600,
-                       capture_output=True)
+        cls.program = make_sfx(cls.builder.folder / "large.exe", folder=source)
 
     @classmethod
     def tearDownClass(cls):

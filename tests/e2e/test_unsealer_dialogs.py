@@ -5,11 +5,11 @@ import subprocess
 import time
 import unittest
 
-from guidriver import end_leftovers, DriverError, Session, WINE_RUN, win_path
+from guidriver import end_leftovers, DriverError, Session, win_path
 
+from sfx import make_sfx
 from unsealer_ui import *  # noqa: F401,F403 (texts and ids)
 
-SFXMAKER = os.environ["TESS_SFXMAKER"]
 
 
 def screen_area(png, window):
@@ -33,9 +33,7 @@ class UnsealerDialogTest(unittest.TestCase):
         source = self.session.folder / "source"
         source.mkdir(exist_ok=True)
         (source / "a.txt").write_bytes(b"alpha\r\n")
-        output = self.session.folder / name
-        subprocess.run([WINE_RUN, SFXMAKER, win_path(output), "--unsealer", win_path(UNSEALER), "--password", password,
-                        "--folder", win_path(source)], check=True, timeout=300, capture_output=True)
+        output = make_sfx(self.session.folder / name, password, folder=source)
         self.session.start_detached(output, set_var="TEMP=" + win_path(self.temp))
         return self.session.wait_window(name, PASSWORD_TITLE)
 
@@ -105,8 +103,7 @@ class UnsealerDialogTest(unittest.TestCase):
         for index in range(1200):
             (source / f"file{index:04d}.bin").write_bytes(os.urandom(4096))
         program = self.session.folder / "many.exe"
-        subprocess.run([WINE_RUN, SFXMAKER, win_path(program), "--unsealer", win_path(UNSEALER), "--password", "pw",
-                        "--folder", win_path(source)], check=True, timeout=600, capture_output=True)
+        make_sfx(program, folder=source)
         self.session.start_detached(program, set_var="TEMP=" + win_path(self.temp))
         dialog = self.session.wait_window("many.exe", PASSWORD_TITLE)
         self.session.set_text(dialog["hwnd"], IDC_PASSWORD, "pw")
