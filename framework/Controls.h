@@ -88,51 +88,16 @@ class CListViewCtrl : public CWindow {
   void SetColumnWidth(int column, int width) const { ListView_SetColumnWidth(m_hWnd, column, width); }
 
   int ItemCount() const { return ListView_GetItemCount(m_hWnd); }
-  int InsertItem(int index, const char* text, int image) const {
-    LVITEMA item{};
-    item.mask = LVIF_TEXT | LVIF_IMAGE;
-    item.iItem = index;
-    item.pszText = const_cast<char*>(text);
-    item.iImage = image;
-    return static_cast<int>(SendMessage(LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-  }
-  void SetItemText(int index, int column, const char* text) const {
-    LVITEMA item{};
-    item.iSubItem = column;
-    item.pszText = const_cast<char*>(text);
-    SendMessage(LVM_SETITEMTEXTA, index, reinterpret_cast<LPARAM>(&item));
-  }
   std::string ItemText(int index, int column) const;
-  void SetItemData(int index, LPARAM data) const {
-    LVITEMA item{};
-    item.mask = LVIF_PARAM;
-    item.iItem = index;
-    item.lParam = data;
-    SendMessage(LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-  }
-  LPARAM ItemData(int index) const {
-    LVITEMA item{};
-    item.mask = LVIF_PARAM;
-    item.iItem = index;
-    SendMessage(LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-    return item.lParam;
-  }
-  void DeleteAllItems() const { ListView_DeleteAllItems(m_hWnd); }
+  // A virtual list's (LVS_OWNERDATA) row count.
+  void SetItemCount(int count) const { ListView_SetItemCount(m_hWnd, count); }
+  void ClearSelection() const { ListView_SetItemState(m_hWnd, -1, 0, LVIS_SELECTED); }
 
   int SelectedCount() const { return static_cast<int>(ListView_GetSelectedCount(m_hWnd)); }
   // The next selected row after `after` (-1: from the top), or -1.
   int NextSelected(int after = -1) const { return ListView_GetNextItem(m_hWnd, after, LVNI_SELECTED); }
   void Select(int index) const { ListView_SetItemState(m_hWnd, index, LVIS_SELECTED, LVIS_SELECTED); }
   void EnsureVisible(int index) const { ListView_EnsureVisible(m_hWnd, index, FALSE); }
-  // The row whose label equals `label` (the control's case-insensitive search from the top), or -1.
-  int FindExact(const char* label) const {
-    LVFINDINFOA find{};
-    find.flags = LVFI_STRING;
-    find.psz = label;
-    return static_cast<int>(SendMessage(LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
-  }
-  // Sorts by `compare(itemData1, itemData2, context)`.
-  void SortItems(PFNLVCOMPARE compare, LPARAM context) const { ListView_SortItems(m_hWnd, compare, context); }
 };
 
 class CTreeViewCtrl : public CWindow {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <utility>
 
 #include "CipherFileEngine.h"
 #include "SealdeskEngineTexts.h"
@@ -41,15 +42,11 @@ void CFileListCtrl::SetUp(HIMAGELIST images, const CProfile& profile) {
 }
 
 void CFileListCtrl::ShowFolder(const std::string& folder) {
-  // Drawn once when the rows are in and sorted, not after every row. Only a
-  // shown list: turning drawing back on would show a hidden one.
-  const bool shown = IsVisible();
-  if (shown) SendMessage(WM_SETREDRAW, FALSE);
-  Clear();
   m_folder = folder;
   // Classification only: no owner, no key, no questions.
   CCipherFileEngine engine(nullptr, kSealdeskEngineTexts, CCipherFileEngine::ModeEncrypt,
                            CCipherFileEngine::AllowAll, CCipherFileEngine::Ask);
+  std::vector<FileRow> rows;
   WIN32_FIND_DATAA entry{};
   const CFindHandle search(FindFirstFileA((folder + "*.*").c_str(), &entry));
   if (search) {
@@ -61,21 +58,18 @@ void CFileListCtrl::ShowFolder(const std::string& folder) {
       const std::uint64_t size = (static_cast<std::uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
       row.texts = {name, row.folder ? std::string() : SizeText(size), KindText(row.folder),
                    DateText(LocalTime(entry.ftLastWriteTime))};
-      AddRow(row, row.folder ? kFolderImage : KindImage(engine.ClassifyFile(folder + name)));
+      row.image = row.folder ? kFolderImage : KindImage(engine.ClassifyFile(folder + name));
+      rows.push_back(std::move(row));
     } while (FindNextFileA(search.Get(), &entry));
   }
-  Sort(FileRow::kNameColumn, true);
-  if (shown) {
-    SendMessage(WM_SETREDRAW, TRUE);
-    Invalidate();
-  }
+  ShowRows(std::move(rows), FileRow::kNameColumn, true);
 }
 
 void CFileListCtrl::SelectNames(const std::vector<std::string>& names) const {
   if (ItemCount() == 0) return;
   for (const std::string& name : names) {
     if (name.empty()) continue;
-    const int index = FindExact(name.c_str());
+    const int index = FindName(name);
     if (index < 0) continue;
     EnsureVisible(index);
     Select(index);

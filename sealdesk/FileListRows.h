@@ -38,6 +38,7 @@ struct FileRow {
   static constexpr int kDateColumn = 3;
   std::array<std::string, kColumnCount> texts;
   bool folder = false;
+  int image = 0;  // index in the lists' image list
 };
 
 // A case-sensitive string comparison returning <0, 0 or >0 (lstrcmpA on Windows).

@@ -1,9 +1,11 @@
-// A report list whose rows carry their own texts and a folder flag, sorted by
-// the clicked column (again: reversed) with a mark in the header. The rows'
-// records belong to the control: cleared with the rows and freed with it.
+// A report list whose rows carry their own texts, image and folder flag,
+// sorted by the clicked column (again: reversed) with a mark in the header.
+// The list is virtual (LVS_OWNERDATA): the rows live here and the control
+// asks for those it draws, so a folder of any size is shown with one message
+// instead of several per row (each a server round trip under Wine).
 #pragma once
 
-#include <memory>
+#include <string>
 #include <vector>
 
 #include "Controls.h"
@@ -14,19 +16,22 @@
 
 class CSortListCtrl : public CSubclassedWindowT<CListViewCtrl> {
  public:
-  // Takes over list `hwnd` and its header; true when both are subclassed.
+  // Takes over list `hwnd` (created with LVS_OWNERDATA) and its header; true
+  // when both are subclassed.
   bool Subclass(HWND hwnd);
 
   // Inserts the columns of a definition string: the first right-aligned, the others left.
   void InsertColumns(const std::string& definition) const;
-  // Appends a row with its texts and image, and keeps the texts as its record.
-  void AddRow(const FileRow& row, int image);
-  // Deletes every row and frees the records.
+  // Replaces every row by `rows`, shown in the order of `column`.
+  void ShowRows(std::vector<FileRow> rows, int column, bool ascending);
+  // Deletes every row.
   void Clear();
-  // Marks the header and orders the rows by `column`.
+  // Marks the header and orders the rows by `column`; selected rows stay selected.
   void Sort(int column, bool ascending);
   // The record of row `index`, or null.
   const FileRow* Row(int index) const;
+  // The row named `name`, compared without case as the control does, or -1.
+  int FindName(const std::string& name) const { return FindRow(name, false, 0, false); }
 
   // The column widths as stored in section "FileListCtrls", entry = control id:
   // a 32-bit count followed by that many 32-bit widths.
@@ -36,6 +41,10 @@ class CSortListCtrl : public CSubclassedWindowT<CListViewCtrl> {
 
   BEGIN_MSG_MAP(CSortListCtrl)
     REFLECTED_NOTIFY_CODE_HANDLER(LVN_COLUMNCLICK, OnColumnClick)
+    REFLECTED_NOTIFY_CODE_HANDLER(LVN_GETDISPINFOA, OnGetDisplayInfo)
+    REFLECTED_NOTIFY_CODE_HANDLER(LVN_GETDISPINFOW, OnGetDisplayInfoWide)
+    REFLECTED_NOTIFY_CODE_HANDLER(LVN_ODFINDITEMA, OnFindItem)
+    REFLECTED_NOTIFY_CODE_HANDLER(LVN_ODFINDITEMW, OnFindItemWide)
     MSG_WM_DESTROY(OnDestroy)
     // The header's owner-drawn items are drawn by the header itself.
     if (uMsg == WM_DRAWITEM && ReflectNotification(uMsg, wParam, lParam, lResult)) return true;
@@ -46,10 +55,17 @@ class CSortListCtrl : public CSubclassedWindowT<CListViewCtrl> {
 
  private:
   LRESULT OnColumnClick(NMHDR* header);
+  LRESULT OnGetDisplayInfo(NMHDR* header);
+  LRESULT OnGetDisplayInfoWide(NMHDR* header);
+  LRESULT OnFindItem(NMHDR* header);
+  LRESULT OnFindItemWide(NMHDR* header);
   void OnDestroy() { Clear(); }
-  static int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM context);
+  // The row from `start` on (wrapping when asked) whose name equals `text`,
+  // or starts with it when `partial`, compared as the control does: without
+  // case. -1 when there is none.
+  int FindRow(const std::string& text, bool partial, int start, bool wrap) const;
 
-  std::vector<std::unique_ptr<FileRow>> m_rows;
+  std::vector<FileRow> m_rows;
   int m_sortColumn = -1;
   bool m_ascending = true;
 };

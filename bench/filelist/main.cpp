@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "FileListCtrl.h"
+#include "Subclass.h"
 #include "UniqueHandle.h"
 
 namespace {
@@ -78,6 +79,12 @@ unsigned BareLoop(const std::string& folder) {
   return seen;
 }
 
+LRESULT CALLBACK ReflectingWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (ReflectNotification(msg, wParam, lParam, result)) return result;
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,10 +100,15 @@ int main(int argc, char** argv) {
 
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&controls);
-  // The list as Sealdesk shows it: a visible report list in a window.
-  const HWND window = CreateWindowA("STATIC", "filelist_bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 700, 400,
-                                    nullptr, nullptr, nullptr, nullptr);
-  const HWND listWindow = CreateWindowA(WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, 0, 0,
+  // The list as Sealdesk shows it: a visible report list in a window that
+  // hands its notifications back to it.
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = ReflectingWindowProc;
+  windowClass.lpszClassName = "FileListBench";
+  RegisterClassA(&windowClass);
+  const HWND window = CreateWindowA("FileListBench", "filelist_bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 700,
+                                    400, nullptr, nullptr, nullptr, nullptr);
+  const HWND listWindow = CreateWindowA(WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, 0, 0,
                                         680, 360, window, reinterpret_cast<HMENU>(1001), nullptr, nullptr);
   const HIMAGELIST images = ImageList_Create(17, 16, ILC_COLOR24 | ILC_MASK, 16, 0);
   CFileListCtrl list;

@@ -24,6 +24,7 @@ FOLDER, FILE = "フォルダ", "ファイル"
 FOLDER_IMAGE, PLAIN_IMAGE, SELF_DECRYPTING_IMAGE, SEALED_IMAGE = 1, 11, 12, 15
 LVM_GETCOLUMNWIDTH, LVM_SETCOLUMNWIDTH, LVM_GETHEADER = 0x101D, 0x101E, 0x101F
 WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, MK_LBUTTON = 0x201, 0x202, 0x203, 1
+WM_CHAR = 0x102
 
 _root = None  # the listed folder, made once
 
@@ -159,9 +160,20 @@ class FileListTest(unittest.TestCase):
         self.double_click("sub")
         self.assertEqual(self.names(), ["inner.txt"])
 
+    def selected(self):
+        return [r["texts"][0] for r in self.rows() if r["selected"]]
+
     def test_names_select_their_rows_and_empty_or_unknown_names_are_passed_over(self):
         self.start("plain.txt", "", "missing.txt", "SUB")  # the label search ignores case
-        self.assertEqual([r["texts"][0] for r in self.rows() if r["selected"]], ["sub", "plain.txt"])
+        self.assertEqual(self.selected(), ["sub", "plain.txt"])
+
+    def test_selected_rows_stay_selected_through_a_sort_and_typing_selects_by_name(self):
+        self.start("plain.txt", "sub")
+        self.click_header(1)
+        self.click_header(1)
+        self.assertEqual(self.selected(), ["plain.txt", "sub"])
+        self.send(self.list, WM_CHAR, ord("b"), 1)  # lParam: a repeat count of 1, as typed
+        self.assertEqual(self.selected(), ["big.bin"])
 
     def test_column_widths_come_back_after_a_restart_unless_the_count_differs(self):
         self.start()
