@@ -132,26 +132,33 @@ class TreeTest(unittest.TestCase):
         self.assertEqual(self.roots(hwnd, PLAIN_TREE), ["S:", "Z:"])
         self.assertEqual(self.roots(hwnd, SEALED_TREE), ["R:", "U:", NETWORK_ROOT])
 
-    def test_a_preset_folder_opens_component_by_component(self):
+    def test_a_preset_folder_opens_component_by_component_and_its_names_are_selected(self):
         (self.drive_root / "S" / "Outer" / "inner" / "leaf").mkdir(parents=True)
         (self.drive_root / "S" / "other").mkdir()
+        for name in ("a.txt", "b.txt", "資料.txt"):
+            (self.drive_root / "S" / "other" / name).write_bytes(b"x")
         cases = [
-            ("encrypt: plain tree, any case", "/C", "s:\\OUTER\\Inner\\", PLAIN_TREE,
-             [("S:", True), ("Outer", True), ("inner", True)]),
-            ("a missing component is passed over", "/C", "S:\\missing\\Outer", PLAIN_TREE,
-             [("S:", True), ("Outer", True)]),
-            ("decrypt: sealed tree", "/D", "S:\\other\\", SEALED_TREE, [("S:", True), ("other", False)]),
+            ("encrypt: plain tree, any case", "/C", ["s:\\OUTER\\Inner\\"], PLAIN_TREE,
+             [("S:", True), ("Outer", True), ("inner", True)], []),
+            ("a missing component is passed over", "/C", ["S:\\missing\\Outer"], PLAIN_TREE,
+             [("S:", True), ("Outer", True)], []),
+            ("decrypt: sealed tree, names selected", "/D", ["S:\\other\\", "資料.txt", "missing.txt", "a.txt"],
+             SEALED_TREE, [("S:", True), ("other", False)], ["a.txt", "資料.txt"]),
         ]
-        for index, (what, option, folder, tree, chain) in enumerate(cases):
+        for index, (what, option, arguments, tree, chain, selected) in enumerate(cases):
             with self.subTest(what):
                 hwnd = self.start("PolicyValid = 1\nPlainSideLetters = SZ\nSealedSideLetters = SZ\n",
-                                  option, folder)
+                                  option, *arguments)
                 self.assertEqual(self.path_of_selection(hwnd, tree), chain)
+                rows = driver("listview", hwnd, PLAIN_LIST if tree == PLAIN_TREE else SEALED_LIST)
+                self.assertEqual([r["texts"][0] for r in rows if r["selected"]], selected)
                 # The other side opens at the drive of the current directory (Z:).
                 other = SEALED_TREE if tree == PLAIN_TREE else PLAIN_TREE
                 self.assertEqual(self.path_of_selection(hwnd, other), [("Z:", True)])
                 if index == 0:
                     self.session.screenshot("sealdesk-tree-preset")
+                if selected:
+                    self.session.screenshot("sealdesk-preset-names")
                 self.session.close()
                 self.session = window.StubbedSession()
                 self.addCleanup(self.session.close)
