@@ -5,13 +5,47 @@
 
 #include "CabinetFormat.h"
 #include "FolderDecoder.h"
-#include "MultibytePath.h"
-#include "PathBuffer.h"
 
 namespace {
 
 constexpr std::size_t kMaxHeaderReserve = 60000;
 constexpr std::size_t kNameBufferSize = cab::kMaxNameLength + 1;
+
+struct DataBlock {
+  std::uint32_t checksum = 0;
+  std::uint16_t compressedSize = 0;
+  std::uint16_t uncompressedSize = 0;
+  std::int64_t dataOffset = 0;
+};
+
+// The headers of a folder's data blocks, and the folder's output size.
+CabinetStatus ReadBlockTable(CCabinetSystem& system, CabinetFileHandle* file, std::uint8_t dataReserve,
+                             const CabinetFolder& folder, std::vector<DataBlock>& blocks, std::uint64_t& total) {
+  blocks.clear();
+  blocks.reserve(folder.blockCount);
+  total = 0;
+  std::int64_t at = folder.dataOffset;
+  for (std::size_t i = 0; i < folder.blockCount; ++i) {
+    std::uint8_t header[cab::kDataHeaderSize];
+    if (!system.Seek(file, at) || system.Read(file, header, sizeof header) != static_cast<std::int64_t>(sizeof header)) {
+      return CabinetStatus::Corrupt;
+    }
+    DataBlock block;
+    block.checksum = cab::GetU32(header + cab::cfdata::kCsum);
+    block.compressedSize = cab::GetU16(header + cab::cfdata::kCbData);
+    block.uncompressedSize = cab::GetU16(header + cab::cfdata::kCbUncomp);
+    block.dataOffset = at + static_cast<std::int64_t>(cab::kDataHeaderSize) + dataReserve;
+    // A zero output size marks a block split into the next cabinet.
+    if (block.uncompressedSize == 0) return CabinetStatus::NeedsNextCabinet;
+    if (block.compressedSize > cab::kMaxBlockInput || block.uncompressedSize > cab::kMaxBlockOutput) {
+      return CabinetStatus::Corrupt;
+    }
+    blocks.push_back(block);
+    total += block.uncompressedSize;
+    at = block.dataOffset + block.compressedSize;
+  }
+  return CabinetStatus::Ok;
+}
 
 }  // namespace
 
@@ -42,28 +76,8 @@ class CCabinetReader::CFolderStream final : public CInputSource {
 
     // The block table first: every block's output size is needed before LZX
     // and Quantum read ahead across blocks.
-    std::int64_t at = folder.dataOffset;
-    m_blocks.reserve(folder.blockCount);
-    for (std::size_t i = 0; i < folder.blockCount; ++i) {
-      std::uint8_t header[cab::kDataHeaderSize];
-      if (!m_system.Seek(m_file, at) ||
-          m_system.Read(m_file, header, sizeof header) != static_cast<std::int64_t>(sizeof header)) {
-        return CabinetStatus::Corrupt;
-      }
-      Block block;
-      block.checksum = cab::GetU32(header + cab::cfdata::kCsum);
-      block.compressedSize = cab::GetU16(header + cab::cfdata::kCbData);
-      block.uncompressedSize = cab::GetU16(header + cab::cfdata::kCbUncomp);
-      block.dataOffset = at + static_cast<std::int64_t>(cab::kDataHeaderSize) + m_dataReserve;
-      // A zero output size marks a block split into the next cabinet.
-      if (block.uncompressedSize == 0) return CabinetStatus::NeedsNextCabinet;
-      if (block.compressedSize > cab::kMaxBlockInput || block.uncompressedSize > cab::kMaxBlockOutput) {
-        return CabinetStatus::Corrupt;
-      }
-      m_blocks.push_back(block);
-      m_total += block.uncompressedSize;
-      at = block.dataOffset + block.compressedSize;
-    }
+    const CabinetStatus table = ReadBlockTable(m_system, m_file, m_dataReserve, folder, m_blocks, m_total);
+    if (table != CabinetStatus::Ok) return table;
     if ((type == cab::kCompressionLzx || type == cab::kCompressionQuantum)) {
       // Their frames are 32 KB; only the last may be shorter.
       for (std::size_t i = 0; i + 1 < m_blocks.size(); ++i) {
@@ -130,12 +144,7 @@ class CCabinetReader::CFolderStream final : public CInputSource {
   }
 
  private:
-  struct Block {
-    std::uint32_t checksum = 0;
-    std::uint16_t compressedSize = 0;
-    std::uint16_t uncompressedSize = 0;
-    std::int64_t dataOffset = 0;
-  };
+  using Block = DataBlock;
 
   CCabinetSystem& m_system;
   CabinetFileHandle* m_file;
@@ -253,6 +262,12 @@ CabinetStatus CCabinetReader::ReadEntries() {
   return CabinetStatus::Ok;
 }
 
+CabinetStatus CCabinetReader::FolderOutputSize(std::size_t index, std::uint64_t& total) {
+  if (!m_file || index >= m_folders.size()) return CabinetStatus::Corrupt;
+  std::vector<DataBlock> blocks;
+  return ReadBlockTable(m_system, m_file, m_dataReserve, m_folders[index], blocks, total);
+}
+
 CabinetStatus CCabinetReader::ExtractFile(std::size_t index, CabinetFileHandle* out, ICancelControl* cancel) {
   if (!m_stream || index >= m_files.size()) return CabinetStatus::Corrupt;
   const CabinetEntry& file = m_files[index];
@@ -274,101 +289,4 @@ bool IsCabinetFile(CCabinetSystem& system, const char* path) {
   return file.IsOpen() && file.ReadExact(header, sizeof header) &&
          std::memcmp(header + cab::cfheader::kSignature, cab::kSignature, 4) == 0 &&
          cab::GetU16(header + cab::cfheader::kVersion) == cab::kVersion;
-}
-
-bool IsSafeCabinetName(const char* outputFolder, const char* name) {
-  const std::size_t length = std::strlen(name);
-  if (length == 0 || std::strlen(outputFolder) + length > kMaxPathLength) return false;
-  if (name[0] == '\\' || name[0] == '/') return false;
-  // Walk whole characters; a trail byte with the backslash's code separates nothing.
-  std::size_t componentStart = 0;
-  bool onlyDots = true;
-  std::size_t dots = 0;
-  for (std::size_t i = 0;; ++i) {
-    const char c = name[i];
-    if (c == '\0' || c == '\\' || c == '/') {
-      if (i > componentStart && onlyDots && dots > 0) return false;  // ".", "..", "...", ". ." and the like
-      if (c == '\0') return true;
-      componentStart = i + 1;
-      onlyDots = true;
-      dots = 0;
-      continue;
-    }
-    if (c == ':') return false;
-    if (c == '.') {
-      ++dots;
-    } else if (c != ' ') {
-      onlyDots = false;
-    }
-    if (IsLeadByte(static_cast<unsigned char>(c)) && name[i + 1] != '\0') {
-      onlyDots = false;
-      ++i;
-    }
-  }
-}
-
-CabinetStatus ExtractCabinetWith(CCabinetSystem& system, const char* outputFolder, const char* cabinetPath,
-                                 CabinetFileCallback callback, void* context, ICancelControl* cancel) {
-  if (std::strlen(outputFolder) > kMaxPathLength || std::strlen(cabinetPath) > kMaxPathLength) {
-    return CabinetStatus::UnsafeName;
-  }
-  if (!IsCabinetFile(system, cabinetPath)) {
-    CCabinetFile probe(system, system.Open(cabinetPath, CabinetOpenMode::Read));
-    return probe.IsOpen() ? CabinetStatus::NotCabinet : CabinetStatus::OpenFailed;
-  }
-
-  // The cabinet's folder and name, split where a character starts.
-  char cabinetFolder[kPathBufferSize] = {};
-  char cabinetName[kPathBufferSize] = {};
-  if (const char* separator = FindLastSeparator(cabinetPath, '\\')) {
-    std::memcpy(cabinetFolder, cabinetPath, static_cast<std::size_t>(separator - cabinetPath) + 1);
-    std::strcpy(cabinetName, separator + 1);
-  } else {
-    std::strcpy(cabinetName, cabinetPath);
-  }
-  const std::string cabinetFile = std::string(cabinetFolder) + cabinetName;
-
-  CCabinetReader reader(system);
-  CabinetStatus status = reader.Open(cabinetFile.c_str());
-  if (status != CabinetStatus::Ok) return status;
-  // Refuse the whole cabinet before anything is written.
-  for (const CabinetEntry& file : reader.Files()) {
-    if (!IsSafeCabinetName(outputFolder, file.name.c_str())) return CabinetStatus::UnsafeName;
-  }
-
-  for (std::size_t i = 0; i < reader.Files().size(); ++i) {
-    const CabinetEntry& file = reader.Files()[i];
-    if (file.folder >= cab::kFolderContinuedFromPrev) return CabinetStatus::NeedsNextCabinet;
-    // Fits: the names were checked against the path buffer above.
-    char target[kPathBufferSize];
-    std::strcpy(target, outputFolder);
-    std::strcat(target, file.name.c_str());
-    // Every folder above the file, from the top down.
-    for (char* p = FindNextSeparator(target, '\\'); p; p = FindNextSeparator(p + 1, '\\')) {
-      *p = '\0';
-      if (target[0] != '\0') system.MakeFolder(target);
-      *p = '\\';
-    }
-    system.PrepareReplace(target);
-    CCabinetFile out(system, system.Open(target, CabinetOpenMode::Create));
-    if (!out.IsOpen()) return CabinetStatus::CreateFailed;
-    if (callback && callback(context) == -1) return CabinetStatus::Stopped;
-    status = reader.ExtractFile(i, out.Get(), cancel);
-    if (!out.Close() && status == CabinetStatus::Ok) status = CabinetStatus::WriteFailed;
-    if (status != CabinetStatus::Ok) {
-      // Part of a file would pass for the whole of it.
-      system.Remove(target);
-      return status;
-    }
-    CabinetFileInfo info = file.info;
-    info.attributes &= cab::kAttributeMask;
-    system.ApplyFileInfo(target, info);
-  }
-  return CabinetStatus::Ok;
-}
-
-bool ExtractCabinet(const char* outputFolder, const char* cabinetPath, CabinetFileCallback callback, void* context,
-                    ICancelControl* cancel) {
-  return ExtractCabinetWith(PlatformCabinetSystem(), outputFolder, cabinetPath, callback, context, cancel) ==
-         CabinetStatus::Ok;
 }

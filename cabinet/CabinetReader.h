@@ -19,7 +19,10 @@ enum class CabinetStatus {
   BadChecksum,      // a data block does not match its checksum
   NeedsNextCabinet, // data continues in another cabinet of a set
   UnknownCompression,
-  UnsafeName,       // a name would reach outside the output folder or overflow the path buffer
+  UnsafeName,       // a name would reach outside the output folder, names a device or is too long
+  NameCollision,    // two names differ only in case, or a file is named like a folder
+  BadRange,         // an entry's bytes lie outside its folder or overlap another entry's
+  NoSpace,          // the unpacked files would not fit on the output volume
   CreateFailed,     // an output file cannot be created
   WriteFailed,
   Stopped,          // the per-file callback or the cancel control asked to stop
@@ -51,6 +54,8 @@ class CCabinetReader {
 
   const std::vector<CabinetEntry>& Files() const { return m_files; }
   const std::vector<CabinetFolder>& Folders() const { return m_folders; }
+  // How many bytes folder `index` decodes to, from its data block headers.
+  CabinetStatus FolderOutputSize(std::size_t index, std::uint64_t& total);
 
   // Writes the bytes of file `index` to `out`. Files are cheapest in cabinet
   // order; going back in a folder decodes it again from its start. With a
@@ -76,9 +81,19 @@ class CCabinetReader {
 bool IsCabinetFile(CCabinetSystem& system, const char* path);
 
 // True when `name` may be joined to `outputFolder`: no ".." (or other
-// all-dots) component, no drive or stream colon, no leading separator, and
-// the joined path fits the 520-byte path buffer.
-bool IsSafeCabinetName(const char* outputFolder, const char* name);
+// all-dots) component, no drive or stream colon, no leading separator, no
+// device name (CON, aux.txt, COM1 ...), and the joined path within `limits`
+// and the 520-byte path buffer.
+bool IsSafeCabinetName(const char* outputFolder, const char* name,
+                       CabinetPathLimits limits = kWindowsPathLimits);
+
+// Everything ExtractCabinetWith checks before it writes: the names, names
+// that only differ in case, each entry's range in its folder (inside it, not
+// overlapping another), and the free space of the output volume.
+CabinetStatus CheckCabinetEntries(CCabinetSystem& system, CCabinetReader& reader, const char* outputFolder);
+
+// A short English text for a status.
+const char* CabinetStatusText(CabinetStatus status);
 
 // Called once per file after it was created; -1 stops the extraction.
 using CabinetFileCallback = int (*)(void* context);
@@ -88,9 +103,11 @@ using CabinetFileCallback = int (*)(void* context);
 // only when every file was unpacked. `cancel`, when given, may hold or stop
 // the extraction between data blocks, so also within one large file.
 //
-// Whatever the end, the output holds only complete files, plus possibly one
-// empty file (the one created when the callback stopped the extraction): a
-// file whose data fails or is stopped part-way is removed.
+// Nothing is written before every entry passed CheckCabinetEntries. Each file
+// is written under a scratch name beside its place and renamed into place
+// when complete. A failure part-way removes the files and folders this
+// extraction created (files it replaced keep their new contents); a stop by
+// the callback or the cancel control keeps the files completed before it.
 bool ExtractCabinet(const char* outputFolder, const char* cabinetPath, CabinetFileCallback callback, void* context,
                     ICancelControl* cancel = nullptr);
 

@@ -18,9 +18,19 @@ struct CabinetFileInfo {
   std::uint16_t attributes = 0;
 };
 
+// The longest paths, in characters, that a system creates files and folders
+// under. Windows makes folders of at most 247 characters (room for an 8.3
+// name inside) and opens files by at most 259.
+struct CabinetPathLimits {
+  std::size_t fileChars;
+  std::size_t folderChars;
+};
+constexpr CabinetPathLimits kWindowsPathLimits{259, 247};
+
 enum class CabinetOpenMode {
   Read,    // existing file, read-only, sequential
-  Create,  // create or truncate, write-only
+  Create,     // create or truncate, write-only
+  CreateNew,  // create, write-only; fails when the file exists
 };
 
 class CCabinetSystem {
@@ -45,8 +55,15 @@ class CCabinetSystem {
   virtual bool TemporaryName(char* buffer, std::size_t size) = 0;
   virtual void Remove(const char* path) = 0;
 
-  // Reader side. Creates one folder; an existing folder or a failure is ignored.
-  virtual void MakeFolder(const char* path) = 0;
+  // Reader side. Creates one folder; true only when this call created it.
+  virtual bool MakeFolder(const char* path) = 0;
+  // Removes a folder if it is empty.
+  virtual void RemoveFolder(const char* path) = 0;
+  // Gives file `from` the name `to`, replacing a file there; both lie in one folder.
+  virtual bool Rename(const char* from, const char* to) = 0;
+  // The bytes the caller may still write below `folder`; false when unknown.
+  virtual bool FreeSpace(const char* folder, std::uint64_t& bytes) = 0;
+  virtual CabinetPathLimits PathLimits() const { return kWindowsPathLimits; }
   // Clears read-only and hidden on an existing file so that it can be replaced.
   virtual void PrepareReplace(const char* path) = 0;
   // Sets creation and last-write time from the local DOS date and time, then

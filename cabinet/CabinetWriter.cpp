@@ -7,6 +7,7 @@
 
 #include "BlockPipeline.h"
 #include "CabinetFormat.h"
+#include "FileNameRules.h"
 #include "MultibytePath.h"
 #include "PathBuffer.h"
 
@@ -79,6 +80,8 @@ bool CreateCabinetWith(const CabinetWriterOptions& options, const char* path, Ca
   if (const std::size_t dot = base.rfind('.'); dot != std::string::npos) base.erase(dot);
   const std::string fileName = base + ".cab";
   if (folder.size() > kMaxFolderOrFileName || fileName.size() > kMaxFolderOrFileName) return false;
+  // "com1.cab" would open the port and wait on it for ever.
+  if (IsDeviceName(fileName)) return false;
 
   CCabinetSystem& system = options.system ? *options.system : PlatformCabinetSystem();
   unsigned threads = options.threads ? options.threads : std::thread::hardware_concurrency();

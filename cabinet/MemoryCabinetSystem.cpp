@@ -27,10 +27,11 @@ CabinetFileHandle* CMemoryCabinetSystem::Open(const char* path, CabinetOpenMode 
     if (it == m_files.end()) return nullptr;
     file = &it->second;
   } else {
+    if (mode == CabinetOpenMode::CreateNew && m_files.count(path) != 0) return nullptr;
     file = &m_files[path];
     file->data.clear();
   }
-  auto open = std::make_unique<struct OpenFile>(OpenFile{file, 0, mode == CabinetOpenMode::Create});
+  auto open = std::make_unique<struct OpenFile>(OpenFile{file, 0, mode != CabinetOpenMode::Read});
   auto* handle = reinterpret_cast<CabinetFileHandle*>(open.get());
   m_open.insert(std::move(open));
   return handle;
@@ -91,7 +92,15 @@ bool CMemoryCabinetSystem::TemporaryName(char* buffer, std::size_t size) {
 }
 
 void CMemoryCabinetSystem::Remove(const char* path) { m_files.erase(path); }
-void CMemoryCabinetSystem::MakeFolder(const char* path) { m_folders.insert(path); }
+bool CMemoryCabinetSystem::MakeFolder(const char* path) { return m_folders.insert(path).second; }
+bool CMemoryCabinetSystem::Rename(const char* from, const char* to) {
+  auto it = m_files.find(from);
+  if (it == m_files.end()) return false;
+  File moved = std::move(it->second);
+  m_files.erase(it);
+  m_files[to] = std::move(moved);
+  return true;
+}
 void CMemoryCabinetSystem::PrepareReplace(const char* path) {
   auto it = m_files.find(path);
   if (it != m_files.end()) it->second.info.attributes &= static_cast<std::uint16_t>(~0x03);

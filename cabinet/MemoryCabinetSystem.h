@@ -23,6 +23,8 @@ class CMemoryCabinetSystem final : public CCabinetSystem {
   std::vector<std::string> Paths() const;
   // Writes fail once this many bytes were written in total (tests of full disks).
   void LimitWrites(std::uint64_t bytes) { m_writeLimit = bytes; }
+  // What FreeSpace reports from now on.
+  void SetFreeSpace(std::uint64_t bytes) { m_freeSpace = bytes; }
 
   CabinetFileHandle* Open(const char* path, CabinetOpenMode mode) override;
   bool Close(CabinetFileHandle* file) override;
@@ -33,7 +35,13 @@ class CMemoryCabinetSystem final : public CCabinetSystem {
   CabinetFileHandle* OpenSource(const char* path, CabinetFileInfo& info) override;
   bool TemporaryName(char* buffer, std::size_t size) override;
   void Remove(const char* path) override;
-  void MakeFolder(const char* path) override;
+  bool MakeFolder(const char* path) override;
+  void RemoveFolder(const char* path) override { m_folders.erase(path); }
+  bool Rename(const char* from, const char* to) override;
+  bool FreeSpace(const char*, std::uint64_t& bytes) override {
+    bytes = m_freeSpace;
+    return true;
+  }
   void PrepareReplace(const char* path) override;
   void ApplyFileInfo(const char* path, const CabinetFileInfo& info) override;
 
@@ -53,4 +61,5 @@ class CMemoryCabinetSystem final : public CCabinetSystem {
   std::uint64_t m_written = 0;
   std::uint64_t m_writeLimit = UINT64_MAX;
   unsigned m_temporaryCounter = 0;
+  std::uint64_t m_freeSpace = UINT64_MAX;
 };

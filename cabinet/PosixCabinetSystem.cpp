@@ -3,6 +3,7 @@
 // hidden or system bits, and read-only maps to the owner's write permission.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -36,7 +37,9 @@ std::string HostPath(const char* path) {
 class CPosixCabinetSystem final : public CCabinetSystem {
  public:
   CabinetFileHandle* Open(const char* path, CabinetOpenMode mode) override {
-    const int flags = mode == CabinetOpenMode::Read ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC;
+    const int flags = mode == CabinetOpenMode::Read     ? O_RDONLY
+                      : mode == CabinetOpenMode::Create ? O_WRONLY | O_CREAT | O_TRUNC
+                                                        : O_WRONLY | O_CREAT | O_EXCL;
     const int fd = ::open(HostPath(path).c_str(), flags | O_CLOEXEC, 0666);
     return fd < 0 ? nullptr : Handle(fd);
   }
@@ -107,7 +110,19 @@ class CPosixCabinetSystem final : public CCabinetSystem {
   }
   void Remove(const char* path) override { ::unlink(HostPath(path).c_str()); }
 
-  void MakeFolder(const char* path) override { ::mkdir(HostPath(path).c_str(), 0777); }
+  bool MakeFolder(const char* path) override { return ::mkdir(HostPath(path).c_str(), 0777) == 0; }
+  void RemoveFolder(const char* path) override { ::rmdir(HostPath(path).c_str()); }
+  bool Rename(const char* from, const char* to) override {
+    return ::rename(HostPath(from).c_str(), HostPath(to).c_str()) == 0;
+  }
+  // PATH_MAX; single names longer than the file system allows fail when made.
+  CabinetPathLimits PathLimits() const override { return {4095, 4095}; }
+  bool FreeSpace(const char* folder, std::uint64_t& bytes) override {
+    struct statvfs volume;
+    if (::statvfs(HostPath(folder).c_str(), &volume) != 0) return false;
+    bytes = static_cast<std::uint64_t>(volume.f_bavail) * volume.f_frsize;
+    return true;
+  }
   void PrepareReplace(const char* path) override {
     const std::string host = HostPath(path);
     struct stat st;

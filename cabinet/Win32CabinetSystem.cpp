@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kReadFlags = _O_RDONLY | _O_SEQUENTIAL | _O_BINARY;                        // 0x8020
 constexpr int kCreateFlags = _O_WRONLY | _O_CREAT | _O_TRUNC | _O_SEQUENTIAL | _O_BINARY;  // 0x8321
+constexpr int kCreateNewFlags = _O_WRONLY | _O_CREAT | _O_EXCL | _O_SEQUENTIAL | _O_BINARY;
 constexpr int kCreateMode = _S_IREAD | _S_IWRITE;                                        // 0x180
 constexpr int kSourceFlags = _O_RDONLY | _O_BINARY;                                      // 0x8000
 constexpr unsigned kChunk = 1u << 30;
@@ -29,7 +30,9 @@ CabinetFileHandle* Handle(int fd) { return reinterpret_cast<CabinetFileHandle*>(
 class CWin32CabinetSystem final : public CCabinetSystem {
  public:
   CabinetFileHandle* Open(const char* path, CabinetOpenMode mode) override {
-    const int fd = mode == CabinetOpenMode::Read ? _open(path, kReadFlags) : _open(path, kCreateFlags, kCreateMode);
+    const int fd = mode == CabinetOpenMode::Read     ? _open(path, kReadFlags)
+                   : mode == CabinetOpenMode::Create ? _open(path, kCreateFlags, kCreateMode)
+                                                     : _open(path, kCreateNewFlags, kCreateMode);
     return fd < 0 ? nullptr : Handle(fd);
   }
   bool Close(CabinetFileHandle* file) override { return _close(Fd(file)) == 0; }
@@ -88,7 +91,17 @@ class CWin32CabinetSystem final : public CCabinetSystem {
   }
   void Remove(const char* path) override { std::remove(path); }
 
-  void MakeFolder(const char* path) override { CreateDirectoryA(path, nullptr); }
+  bool MakeFolder(const char* path) override { return CreateDirectoryA(path, nullptr) != FALSE; }
+  void RemoveFolder(const char* path) override { RemoveDirectoryA(path); }
+  bool Rename(const char* from, const char* to) override {
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != FALSE;
+  }
+  bool FreeSpace(const char* folder, std::uint64_t& bytes) override {
+    ULARGE_INTEGER available{};
+    if (!GetDiskFreeSpaceExA(folder, &available, nullptr, nullptr)) return false;
+    bytes = available.QuadPart;
+    return true;
+  }
   void PrepareReplace(const char* path) override {
     CFileHandle h(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!h.IsValid()) return;

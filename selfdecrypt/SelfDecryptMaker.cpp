@@ -6,6 +6,7 @@
 
 #include "CabinetWriter.h"
 #include "CipherFileEngine.h"
+#include "FileNameRules.h"
 #include "MultibytePath.h"
 #include "PayloadFile.h"
 #include "UniqueHandle.h"
@@ -51,6 +52,8 @@ CSelfDecryptMaker::Result CSelfDecryptMaker::PackCabinet(const std::vector<SfxSo
   m_user.EnableCancel(true);
   if (m_texts.packing) m_user.SetStepText(m_texts.packing);
 
+  // "COM1.CAB" would open the port and wait on it for ever.
+  if (IsDeviceName(cabinetPath.substr(FolderOf(cabinetPath).size()))) return Result::CabinetFailed;
   CabinetWriter* writer = nullptr;
   if (!CreateCabinet(cabinetPath.c_str(), &writer)) return Result::CabinetFailed;
   const std::string written = WrittenCabinetPath(cabinetPath);
@@ -92,6 +95,7 @@ CSelfDecryptMaker::Result CSelfDecryptMaker::SealIntoProgram(const std::string& 
   m_engineStatus = 0;
   // From here on the run goes to its end: a half-made program is worth nothing.
   m_user.EnableCancel(false);
+  if (IsDeviceName(outputPath.substr(FolderOf(outputPath).size()))) return Result::UnsealerFailed;
   if (m_texts.sealing) m_user.SetStepText(m_texts.sealing);
 
   // OverwriteAll never asks, and the status goes back to the caller, who owns

@@ -41,11 +41,11 @@ class CSelfDecryptMaker {
   enum class Result {
     Done,
     Cancelled,       // before or during the packing; nothing is left
-    CabinetFailed,   // the cabinet cannot be created, a file cannot be added, or it cannot be written
+    CabinetFailed,   // the cabinet cannot be created (or is named like a device), a file cannot be added, or it cannot be written
     SourceFailed,    // a file cannot be opened or its metadata read (FailedPath)
     KeyFailed,       // no random salt or no password check (EngineStatus)
     SealFailed,      // sealing the cabinet failed (EngineStatus)
-    UnsealerFailed,  // the Unsealer program cannot be written to the output
+    UnsealerFailed,  // the Unsealer program cannot be written to the output (or it is named like a device)
     AppendFailed,    // the container cannot be appended to the output
   };
 

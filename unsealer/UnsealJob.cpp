@@ -104,13 +104,14 @@ CUnsealJob::End CUnsealJob::Unseal(const std::string& workFolder, const std::str
   if (!IsBareFileName(container.Name())) return End::Failed;
   cabinetFile = workFolder + container.Name();
   DeleteFileA(cabinetFile.c_str());
-  engine.MoveToFile(payloadFile, cabinetFile);
+  if (!engine.MoveToFile(payloadFile, cabinetFile)) return End::Failed;
 
   m_user.EnableCancel(true);
   m_user.SetStepText(IDS_STEP_UNPACKING);
   const std::string outputFolder = m_outputFolder.empty() ? OutputFolderFor(m_programPath) : m_outputFolder;
   if (outputFolder.empty()) return End::Failed;
-  if (engine.IsExistingFolder(outputFolder)) {
+  const bool outputExisted = engine.IsExistingFolder(outputFolder);
+  if (outputExisted) {
     // Not two questions at once: a cancel question already open is answered first.
     if (!m_cancel.SafePoint()) return End::Cancelled;
     if (!m_user.AskYesNo(IDS_OVERWRITE_QUESTION, IDS_OVERWRITE_CAPTION, outputFolder.c_str())) return End::Declined;
@@ -120,9 +121,13 @@ CUnsealJob::End CUnsealJob::Unseal(const std::string& workFolder, const std::str
   engine.CreateFolderTree(outputFolder);
 
   m_user.SetProgressRange(m_fileCount);
-  if (ExtractCabinet(outputFolder.c_str(), cabinetFile.c_str(), &CUnsealJob::OnFileExtracted, this, &m_cancel))
-    return End::Done;
-  return m_extractionCancelled || m_cancel.IsCancelled() ? End::Cancelled : End::Failed;
+  m_extractionStatus = ExtractCabinetWith(PlatformCabinetSystem(), outputFolder.c_str(), cabinetFile.c_str(),
+                                          &CUnsealJob::OnFileExtracted, this, &m_cancel);
+  if (m_extractionStatus == CabinetStatus::Ok) return End::Done;
+  if (m_extractionCancelled || m_cancel.IsCancelled()) return End::Cancelled;
+  // A refused or failed extraction took back its files; the folder made for it goes too.
+  if (!outputExisted) RemoveDirectoryA(outputFolder.c_str());
+  return End::Failed;
 }
 
 int CUnsealJob::OnFileExtracted(void* context) {

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "CabinetReader.h"
+
 #include "CancelControl.h"
 #include "JobUser.h"
 
@@ -27,6 +29,8 @@ class CUnsealJob {
   End Run();
 
   bool WrongPassword() const { return m_wrongPassword; }
+  // Why the extraction ended (Ok when it never started).
+  CabinetStatus ExtractionStatus() const { return m_extractionStatus; }
 
  private:
   // Steps up to the extraction; names the cabinet file once it may exist.
@@ -42,4 +46,5 @@ class CUnsealJob {
   unsigned m_fileCount = 0;
   bool m_wrongPassword = false;
   bool m_extractionCancelled = false;
+  CabinetStatus m_extractionStatus = CabinetStatus::Ok;
 };

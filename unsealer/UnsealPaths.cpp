@@ -1,5 +1,6 @@
 #include "UnsealPaths.h"
 
+#include "FileNameRules.h"
 #include "MultibytePath.h"
 #include "PathBuffer.h"
 
@@ -12,6 +13,8 @@ std::string OutputFolderFor(const std::string& programPath) {
   std::size_t nameEnd = programPath.rfind('.');
   if (nameEnd == std::string::npos || nameEnd < nameStart) nameEnd = programPath.size();
   if (nameEnd == nameStart) return {};
+  // "CON.exe" would unpack into a device.
+  if (IsDeviceName(programPath.substr(nameStart, nameEnd - nameStart))) return {};
   return programPath.substr(0, nameEnd) + "\\";
 }
 
@@ -24,5 +27,5 @@ bool IsBareFileName(const std::string& name) {
   if (FindNextSeparator(name.c_str(), '\\') || FindNextSeparator(name.c_str(), '/') ||
       FindNextSeparator(name.c_str(), ':'))
     return false;
-  return true;
+  return !IsDeviceName(name);
 }

@@ -7,6 +7,7 @@
 
 #include "PasswordKey.h"
 #include "PathBuffer.h"
+#include "SealedFileFormat.h"
 #include "SecureWipe.h"
 #include "StdioChunkFile.h"
 #include "StdioFile.h"
@@ -161,6 +162,8 @@ int CCipherFileEngine::ProcessFile(const std::string& source, const std::string&
   const FileKind kind = ClassifyFile(source);
   if (kind == FileUnreadable) return 0;
   const int selector = kind | m_mode;
+  // A sealed file cut off inside its header is damaged, not plain.
+  if (selector == (ModeDecrypt | Plain) && IsTruncatedSealedFile(source.c_str())) return Fail(OpenFailed);
   if ((selector & ~m_allowedMask) != 0) return Fail(KindNotAllowed);
 #ifndef TESS_ENGINE_UNSEALER
   if (m_runMode == SealMode::SelfDecrypt) return EncryptToFolder(source, folder, salt, saltLength, password);
@@ -290,22 +293,47 @@ int CCipherFileEngine::PlaceResult(const std::string& file, const std::string& f
   return Place(file, folder, destination, movable) ? 1 : Fail(OverwriteFailed);
 }
 
+namespace {
+
+// True when both paths name one existing file (whatever the spelling).
+bool IsSameFile(const std::string& first, const std::string& second) {
+  BY_HANDLE_FILE_INFORMATION a{}, b{};
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const CFileHandle one(CreateFileA(first.c_str(), 0, share, nullptr, OPEN_EXISTING, 0, nullptr));
+  const CFileHandle two(CreateFileA(second.c_str(), 0, share, nullptr, OPEN_EXISTING, 0, nullptr));
+  return one.IsValid() && two.IsValid() && GetFileInformationByHandle(one.Get(), &a) &&
+         GetFileInformationByHandle(two.Get(), &b) && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+}  // namespace
+
 bool CCipherFileEngine::Place(const std::string& file, const std::string& folder, const std::string& destination,
                               bool movable) {
-  if (movable) {
-    // The finished work file is renamed into place when it lies on the same
-    // volume; elsewhere the rename fails and it is copied like any result.
-    // A rename would replace read-only and hidden files that a copy refuses;
-    // those go the copy's way and fail as it does.
-    std::string target = destination;
-    QualifyPath(target);
-    const DWORD attributes = GetFileAttributesA(target.c_str());
-    const bool plainTarget = attributes == INVALID_FILE_ATTRIBUTES ||
-                             (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY)) == 0;
-    if (plainTarget && CreateFolderTree(folder) && MoveFileExA(file.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
-      return true;
-  }
-  return CopyIntoFolder(file, folder, destination) != 0;
+  std::string target = destination;
+  QualifyPath(target);
+  // A read-only or hidden file, or a folder, refuses a copy; a rename would
+  // replace it, so those keep going the copy's way and fail as it does.
+  const DWORD attributes = GetFileAttributesA(target.c_str());
+  const bool plainTarget = attributes == INVALID_FILE_ATTRIBUTES ||
+                           (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+  if (!plainTarget) return CopyIntoFolder(file, folder, destination) != 0;
+  if (!CreateFolderTree(folder)) return false;
+  // The finished work file is renamed into place when it lies on the same volume.
+  if (movable && MoveFileExA(file.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  // A file copied onto itself would only be lost.
+  if (IsSameFile(file, target)) return false;
+  // Elsewhere the result is copied under a scratch name beside its place and
+  // renamed into place once complete: a full disk never leaves part of a file
+  // under the final name.
+  std::string scratchFolder = folder;
+  NormalizeFolder(scratchFolder);
+  char scratch[kPathBufferSize] = {};
+  if (scratchFolder.size() >= MAX_PATH - 14 || !GetTempFileNameA(scratchFolder.c_str(), "tss", 0, scratch)) return false;
+  if (CopyFileA(file.c_str(), scratch, FALSE) && MoveFileExA(scratch, target.c_str(), MOVEFILE_REPLACE_EXISTING))
+    return true;
+  DeleteFileA(scratch);
+  return false;
 }
 
 // --- key material ---------------------------------------------------------------------

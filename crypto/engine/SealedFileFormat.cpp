@@ -50,3 +50,17 @@ FileKind ClassifyPath(const char* path) {
   return ClassifyContents(static_cast<std::uint64_t>(size), haveHead ? head : nullptr, haveHead ? sizeof head : 0, tail,
                           sizeof tail);
 }
+
+bool IsTruncatedSealedHead(std::uint64_t fileSize, const unsigned char* head, std::size_t headSize) {
+  return fileSize < kHeaderSize && fileSize >= kMagicLength && head != nullptr && headSize >= kMagicLength &&
+         std::memcmp(head, kMagic, kMagicLength) == 0;
+}
+
+bool IsTruncatedSealedFile(const char* path) {
+  CStdioFile file(path, "rb");
+  if (!file.IsOpen()) return false;
+  const std::int64_t size = file.SeekEnd();
+  unsigned char head[kMagicLength];
+  return size >= 0 && file.Seek(0, SEEK_SET) && file.Read(head, sizeof head) &&
+         IsTruncatedSealedHead(static_cast<std::uint64_t>(size), head, sizeof head);
+}

@@ -62,3 +62,10 @@ FileKind ClassifyContents(std::uint64_t fileSize, const unsigned char* head, std
 
 // Opens, reads the needed bytes and closes `path` (portable stdio).
 FileKind ClassifyPath(const char* path);
+
+// True for a file of `fileSize` bytes that begins with the magic but is too
+// short to hold a sealed header: a sealed file cut off, which opening must
+// refuse rather than take for plain. (Damage inside the body cannot be told:
+// the format has no length and no integrity tag.)
+bool IsTruncatedSealedHead(std::uint64_t fileSize, const unsigned char* head, std::size_t headSize);
+bool IsTruncatedSealedFile(const char* path);

@@ -115,9 +115,13 @@ int CountCalls(void* context) {
 TEST(CabinetReader, TestDataCabinetsGiveExactlyTheListedFilesOrAreRefused) {
   for (CabinetCase c : kCases) {
     SCOPED_TRACE(c.file);
-    if (c.file == "mspack-normal_255c_filename.cab") c.files[0].name = LongHelloName();
     TempFolder temp;
     const std::string out = temp.Path("out");
+    if (c.file == "mspack-normal_255c_filename.cab") {
+      c.files[0].name = LongHelloName();
+      // Windows cannot make the file below a temporary folder; refused before writing there.
+      c.ok = WithSeparator(out).size() + c.files[0].name.size() <= PlatformCabinetSystem().PathLimits().fileChars;
+    }
     fs::create_directories(out);
     int calls = 0;
     const bool ok = ExtractCabinet(WithSeparator(out).c_str(), CabinetTestData(c.file).c_str(), CountCalls, &calls);
@@ -182,6 +186,8 @@ struct HandFile {
   std::string name;
   std::string data;
   std::uint16_t folder = 0;
+  std::int64_t claimedOffset = -1;  // where the entry says its bytes start (-1: where they are)
+  std::int64_t claimedSize = -1;    // how many bytes the entry claims (-1: its data's)
 };
 
 // A stored (uncompressed) cabinet with one folder holding the files in order.
@@ -192,8 +198,8 @@ Bytes8 StoredCabinet(const std::vector<HandFile>& files, std::uint16_t version =
   Bytes8 entries;
   std::uint32_t offset = 0;
   for (const auto& f : files) {
-    Put32(entries, static_cast<std::uint32_t>(f.data.size()));
-    Put32(entries, offset);
+    Put32(entries, static_cast<std::uint32_t>(f.claimedSize >= 0 ? f.claimedSize : static_cast<std::int64_t>(f.data.size())));
+    Put32(entries, f.claimedOffset >= 0 ? static_cast<std::uint32_t>(f.claimedOffset) : offset);
     Put16(entries, f.folder);
     Put16(entries, 0x5A21);  // 2025-01-01
     Put16(entries, 0x6000);  // 12:00:00
@@ -244,6 +250,7 @@ CabinetStatus ExtractInMemory(CMemoryCabinetSystem& system, const Bytes8& cabine
 }
 
 int StopAtOnce(void*) { return -1; }
+int StopAtSecond(void* context) { return ++*static_cast<int*>(context) == 2 ? -1 : 0; }
 
 }  // namespace
 
@@ -290,8 +297,15 @@ TEST(CabinetReader, RefusesDamagedOrForeignCabinetsWithoutWritingAnything) {
       {"leading backslash", StoredCabinet({{"\\evil", "x"}}), CabinetStatus::UnsafeName},
       {"path too long", StoredCabinet({{std::string(200, 'a') + "\\" + std::string(200, 'b') + "\\" + std::string(200, 'c'), "x"}}),
        CabinetStatus::Corrupt},  // longer than a stored name may be
-      {"joined too long", StoredCabinet({{std::string(255, 'n'), "x"}, {std::string(250, 'm') + "\\" + std::string(4, 'q'), "y"}}),
-       CabinetStatus::Ok},
+      {"longest file path", StoredCabinet({{std::string(255, 'n'), "x"}}), CabinetStatus::Ok},
+      {"folder path too long", StoredCabinet({{"a", "x"}, {std::string(250, 'm') + "\\" + std::string(4, 'q'), "y"}}),
+       CabinetStatus::UnsafeName},
+      {"device name", StoredCabinet({{"a.txt", "x"}, {"aux.txt", "y"}}), CabinetStatus::UnsafeName},
+      {"device folder", StoredCabinet({{"COM1\\a.txt", "x"}}), CabinetStatus::UnsafeName},
+      {"names differ in case", StoredCabinet({{"Readme.txt", "x"}, {"README.TXT", "y"}}), CabinetStatus::NameCollision},
+      {"file named like a folder", StoredCabinet({{"docs", "x"}, {"DOCS\\a.txt", "y"}}), CabinetStatus::NameCollision},
+      {"claims more than its folder", StoredCabinet({{"a", "0123456789", 0, -1, 2000000000}}), CabinetStatus::BadRange},
+      {"overlapping entries", StoredCabinet({{"a", "0123456789"}, {"b", "", 0, 5, 5}}), CabinetStatus::BadRange},
       {"continued from previous", StoredCabinet({{"a", "x", cab::kFolderContinuedFromPrev}}),
        CabinetStatus::NeedsNextCabinet},
       {"continued to next", StoredCabinet({{"a", "x", cab::kFolderContinuedToNext}}), CabinetStatus::NeedsNextCabinet},
@@ -301,36 +315,74 @@ TEST(CabinetReader, RefusesDamagedOrForeignCabinetsWithoutWritingAnything) {
     SCOPED_TRACE(c.what);
     CMemoryCabinetSystem system;
     EXPECT_EQ(ExtractInMemory(system, c.cabinet), c.expected);
+    // A refusal or a failure part-way leaves nothing but the cabinet.
     for (const std::string& path : system.Paths()) {
-      EXPECT_TRUE(path == "in\\x.cab" || path.rfind("out\\", 0) == 0) << path;
-      if (c.expected != CabinetStatus::Ok && c.expected != CabinetStatus::BadChecksum &&
-          c.expected != CabinetStatus::Corrupt) {
+      if (c.expected == CabinetStatus::Ok) {
+        EXPECT_TRUE(path == "in\\x.cab" || path.rfind("out\\", 0) == 0) << path;
+      } else {
         EXPECT_EQ(path, "in\\x.cab");
       }
+    }
+    if (c.expected != CabinetStatus::Ok) {
+      EXPECT_TRUE(system.Folders().empty());
     }
   }
 }
 
-TEST(CabinetReader, JoinedPathsBeyondThePathBufferAreRefused) {
+TEST(CabinetReader, JoinedPathsAreHeldToTheSystemsLimits) {
   CMemoryCabinetSystem system;
   const std::string folder = std::string(300, 'o') + "\\";
   system.Put("x.cab", StoredCabinet({{std::string(250, 'n'), "x"}}));
   EXPECT_EQ(ExtractCabinetWith(system, folder.c_str(), "x.cab", nullptr, nullptr), CabinetStatus::UnsafeName);
   EXPECT_EQ(system.Paths().size(), 1u);
-  EXPECT_TRUE(IsSafeCabinetName(std::string(264, 'o').c_str(), std::string(255, 'n').c_str()));
-  EXPECT_FALSE(IsSafeCabinetName(std::string(265, 'o').c_str(), std::string(255, 'n').c_str()));
+
+  struct Case {
+    std::string folder;
+    std::string name;
+    bool safe;
+  };
+  const std::string hyou = "\x95\x5C";  // one character of two bytes
+  std::string japanese;
+  for (int i = 0; i < 200; ++i) japanese += hyou;
+  const std::vector<Case> cases = {
+      {std::string(3, 'o') + "\\", std::string(255, 'n'), true},    // 259 characters
+      {std::string(4, 'o') + "\\", std::string(255, 'n'), false},   // 260
+      {"o\\", std::string(245, 'd') + "\\f", true},                  // its folder: 247
+      {"o\\", std::string(246, 'd') + "\\f", false},                 // 248
+      {"o\\", japanese + "\\f", true},                                // 400 bytes, 202 characters
+      {"o\\", japanese + japanese + "\\f", false},                    // 800 bytes: beyond the path buffer
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsSafeCabinetName(c.folder.c_str(), c.name.c_str()), c.safe) << c.folder.size() << " + " << c.name.size();
+  }
+  // Beyond Windows' limits where the system allows more.
+  EXPECT_TRUE(IsSafeCabinetName("o\\", (std::string(300, 'd') + "\\f").c_str(), CabinetPathLimits{4095, 4095}));
   // A trail byte with the backslash's code does not start a component.
   EXPECT_TRUE(IsSafeCabinetName("o\\", "\x95\\..txt"));
   EXPECT_TRUE(IsSafeCabinetName("o\\", "a..b\\c...d"));
 }
 
-TEST(CabinetReader, CallbackRunsOncePerFileAndMinusOneStopsAfterTheFirstEmptyFile) {
+TEST(CabinetReader, RefusesWhatWouldNotFitOnTheOutputVolume) {
+  CMemoryCabinetSystem system;
+  system.SetFreeSpace(9);
+  EXPECT_EQ(ExtractInMemory(system, StoredCabinet({{"a", "01234"}, {"b", "56789"}})), CabinetStatus::NoSpace);
+  EXPECT_EQ(system.Paths(), std::vector<std::string>{"in\\x.cab"});
+  system.SetFreeSpace(10);
+  EXPECT_EQ(ExtractInMemory(system, StoredCabinet({{"a", "01234"}, {"b", "56789"}})), CabinetStatus::Ok);
+}
+
+TEST(CabinetReader, CallbackRunsOncePerFileAndMinusOneStopsKeepingOnlyCompletedFiles) {
   CMemoryCabinetSystem system;
   EXPECT_EQ(ExtractInMemory(system, StoredCabinet({{"a", "first"}, {"b", "second"}}), StopAtOnce, nullptr),
             CabinetStatus::Stopped);
-  ASSERT_TRUE(system.Has("out\\a"));
-  EXPECT_TRUE(system.Get("out\\a").empty());
-  EXPECT_FALSE(system.Has("out\\b"));
+  EXPECT_EQ(system.Paths(), std::vector<std::string>{"in\\x.cab"});
+
+  CMemoryCabinetSystem second;
+  int secondCalls = 0;
+  EXPECT_EQ(ExtractInMemory(second, StoredCabinet({{"a", "first"}, {"b", "second"}}), StopAtSecond, &secondCalls),
+            CabinetStatus::Stopped);
+  EXPECT_EQ(second.Paths(), (std::vector<std::string>{"in\\x.cab", "out\\a"}));
+  EXPECT_EQ(second.Get("out\\a"), Bytes("first"));
 
   CMemoryCabinetSystem again;
   int calls = 0;
@@ -343,7 +395,7 @@ TEST(CabinetReader, WriteFailureEndsTheExtractionAndRemovesThePartialFile) {
   CMemoryCabinetSystem system;
   system.LimitWrites(3);
   EXPECT_EQ(ExtractInMemory(system, StoredCabinet({{"a", "too long"}})), CabinetStatus::WriteFailed);
-  EXPECT_FALSE(system.Has("out\\a"));
+  EXPECT_EQ(system.Paths(), std::vector<std::string>{"in\\x.cab"});  // no scratch file either
 }
 
 // The cancel control is asked before every data block written, so a large

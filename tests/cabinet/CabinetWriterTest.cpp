@@ -240,7 +240,7 @@ TEST(CabinetWriter, EachBlockSeesThePreviousBlockAsDictionary) {
   EXPECT_EQ(system.Get("o\\r"), repeated);
 }
 
-TEST(CabinetWriter, RefusesOverlongNamesAndMissingSources) {
+TEST(CabinetWriter, RefusesOverlongOrDeviceNamesAndMissingSources) {
   CMemoryCabinetSystem system;
   CabinetWriterOptions options;
   options.system = &system;
@@ -250,6 +250,9 @@ TEST(CabinetWriter, RefusesOverlongNamesAndMissingSources) {
   EXPECT_FALSE(CreateCabinetWith(options, std::string(252, 'n').c_str(), &writer));  // 252 + ".cab"
   EXPECT_TRUE(CreateCabinetWith(options, (std::string(254, 'f') + "\\" + std::string(251, 'n')).c_str(), &writer));
   EXPECT_TRUE(FinishCabinet(writer));
+  // Named like a device, whatever the extension given.
+  EXPECT_FALSE(CreateCabinetWith(options, "out\\com1.exe", &writer));
+  EXPECT_FALSE(CreateCabinetWith(options, "AUX", &writer));
 
   struct Case {
     std::string name;

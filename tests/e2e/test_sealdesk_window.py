@@ -197,8 +197,14 @@ class MainWindowTest(unittest.TestCase):
         return {c["id"]: (c["left"], c["top"], c["right"], c["bottom"]) for c in self.session.controls(hwnd)}
 
     def assert_page(self, hwnd, mode, page, focus=True):
-        shown = self.visible(hwnd)
         expected = {cid: cid in SHOWN[(mode, page)] for cid in PAGE_CONTROLS}
+        # A click is posted: on a busy machine the window may not have taken it yet.
+        deadline = time.monotonic() + 10
+        while True:
+            shown = self.visible(hwnd)
+            if {cid: shown[cid] for cid in PAGE_CONTROLS} == expected or time.monotonic() > deadline:
+                break
+            time.sleep(0.2)
         self.assertEqual({cid: shown[cid] for cid in PAGE_CONTROLS}, expected, f"mode {mode} page {page}")
         self.assertFalse(shown[UNUSED_EDIT])
         self.assertFalse(shown[MODE_TAB])

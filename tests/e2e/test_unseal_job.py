@@ -171,15 +171,9 @@ class UnsealJobTest(unittest.TestCase):
         self.expect_message("damaged.exe", FAILED)
         self.session.wait_exit("damaged.exe")
         self.assert_work_folder_empty()
-        # The files before the damage are there and complete; the damaged one
-        # is not there at all, not even its first blocks.
-        output = self.session.folder / "damaged"
-        unpacked = relative_files(output) if output.exists() else []
-        self.assertIn("a.txt", unpacked)
-        self.assertNotIn("sub/b.bin", unpacked)
-        for name in unpacked:
-            with self.subTest(file=name):
-                self.assertEqual((output / name).read_bytes(), (source / name).read_bytes())
+        # A failure part-way takes back what the extraction made: the files
+        # before the damage, the damaged one and the output folder.
+        self.assertFalse((self.session.folder / "damaged").exists())
 
     def test_without_temp_the_work_folder_is_at_the_root_of_the_current_drive(self):
         source = self.sample_source()
@@ -350,6 +344,8 @@ class UnsealLargeFileCancelTest(unittest.TestCase):
         self.program = self.session.folder / "large.exe"
         shutil.copyfile(self.__class__.program, self.program)
         self.unpacked = self.session.folder / "large" / "large.bin"
+        # Where the file is written until it is complete and renamed into place.
+        self.in_progress = self.session.folder / "large" / "~tscab0.tmp"
 
     def ask_to_cancel_within_the_file(self):
         """Clicks Cancel once the file's first blocks are on disk, and returns
@@ -361,15 +357,16 @@ class UnsealLargeFileCancelTest(unittest.TestCase):
         progress = self.session.wait_window("large.exe", PROGRESS_TITLE, timeout=60000)
         # The driver clicks the moment the file's first blocks are on disk; a
         # click from here would come a driver start later, maybe after the end.
-        driver("click-when-written", win_path(self.unpacked), progress["hwnd"], IDCANCEL, "--timeout", 300000)
+        driver("click-when-written", win_path(self.in_progress), progress["hwnd"], IDCANCEL, "--timeout", 300000)
         box = self.session.wait_msgbox("large.exe", 30000)
         self.assertEqual((box["title"], box["text"]), (CAPTION, CANCEL_QUESTION))
-        held = self.unpacked.stat().st_size
+        held = self.in_progress.stat().st_size
         self.session.screenshot("unseal-large-cancel-question")
         self.session.capture(box["hwnd"], "unseal-large-cancel-question-box")
         # The job waits at a safe point within the file: nothing more is
         # written while the user decides, and no other message opens.
-        self.assertEqual(self.unpacked.stat().st_size, held)
+        self.assertEqual(self.in_progress.stat().st_size, held)
+        self.assertFalse(self.unpacked.exists())  # never part of it under its name
         self.assertEqual([w["hwnd"] for w in self.session.windows("large.exe") if w["messageBox"]], [box["hwnd"]])
         self.assertGreater(held, 0)
         self.assertLess(held, self.SIZE)
@@ -379,7 +376,7 @@ class UnsealLargeFileCancelTest(unittest.TestCase):
         box = self.ask_to_cancel_within_the_file()
         self.session.answer(box["hwnd"], "yes")
         self.session.wait_exit("large.exe", 60000)  # a success message would keep it open
-        self.assertFalse(self.unpacked.exists())
+        self.assertEqual(list((self.session.folder / "large").iterdir()), [])
         self.assertEqual(list((self.temp / "TSV4TMP").iterdir()), [])
 
     def test_no_resumes_and_completes_the_file(self):
@@ -390,6 +387,7 @@ class UnsealLargeFileCancelTest(unittest.TestCase):
         self.session.answer(done["hwnd"], "ok")
         self.session.wait_exit("large.exe", 60000)
         self.assertEqual(md5(self.unpacked), md5(self.source_file))
+        self.assertEqual(list((self.session.folder / "large").iterdir()), [self.unpacked])
         self.assertEqual(list((self.temp / "TSV4TMP").iterdir()), [])
 
 

@@ -79,6 +79,7 @@ TEST(SealedHeader, TellsDigestTextFromOtherBytes) {
   for (const auto& c : cases) EXPECT_EQ(IsKeyDigestText(c.digest.c_str()), c.expected) << c.digest;
 }
 
+// `cutOff`: a sealed file cut off inside its header, which opening refuses.
 TEST(Classification, FollowsSizeMarkerAndMagic) {
   const Bytes magic = Text("$be7847d6f53$");
   const Bytes marker = Text("!$be7847d6f53$!");
@@ -86,9 +87,12 @@ TEST(Classification, FollowsSizeMarkerAndMagic) {
     const char* what;
     Bytes content;
     FileKind expected;
+    bool cutOff = false;
   } cases[] = {
       {"empty", {}, Plain},
-      {"44 bytes starting with the magic", Concat(magic, Bytes(31, 'a')), Plain},
+      {"the magic alone", magic, Plain, true},
+      {"12 bytes of the magic", Bytes(magic.begin(), magic.end() - 1), Plain},
+      {"44 bytes starting with the magic", Concat(magic, Bytes(31, 'a')), Plain, true},
       {"45 bytes starting with the magic", Concat(magic, Bytes(32, 'a')), Sealed},
       {"44 bytes ending with the marker", Concat(Bytes(29, 'a'), marker), Plain},
       {"45 bytes ending with the marker", Concat(Bytes(30, 'a'), marker), SelfDecrypting},
@@ -107,6 +111,8 @@ TEST(Classification, FollowsSizeMarkerAndMagic) {
     const std::string path = folder.Path("file");
     WriteAll(path, c.content);
     EXPECT_EQ(ClassifyPath(path.c_str()), c.expected) << c.what << " (file)";
+    EXPECT_EQ(IsTruncatedSealedHead(c.content.size(), c.content.data(), c.content.size()), c.cutOff) << c.what;
+    EXPECT_EQ(IsTruncatedSealedFile(path.c_str()), c.cutOff) << c.what << " (file)";
     EXPECT_EQ(ReadAll(path), c.content) << c.what << ": classification changed the file";
   }
   EXPECT_EQ(ClassifyPath(folder.Path("missing").c_str()), FileUnreadable);

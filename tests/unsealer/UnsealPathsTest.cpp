@@ -28,7 +28,8 @@ INSTANTIATE_TEST_SUITE_P(Table, OutputFolderTest,
                                          OutputCase{"C:\\" HYOU "\\a.exe", "C:\\" HYOU "\\a\\"},
                                          OutputCase{"C:\\Data\\" HYOU ".exe", "C:\\Data\\" HYOU "\\"},
                                          OutputCase{"report.exe", "report\\"},
-                                         OutputCase{"C:\\Data\\.exe", ""}));
+                                         OutputCase{"C:\\Data\\.exe", ""},
+                                         OutputCase{"C:\\Data\\con.exe", ""}));
 
 struct NameCase {
   const char* name;
@@ -46,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BareFileNameTest,
                                          NameCase{"", false}, NameCase{".", false}, NameCase{"..", false},
                                          NameCase{"..\\evil.CAB", false}, NameCase{"sub\\a.CAB", false},
                                          NameCase{"sub/a.CAB", false}, NameCase{"C:a.CAB", false},
-                                         NameCase{"\\a.CAB", false}));
+                                         NameCase{"\\a.CAB", false}, NameCase{"COM1.CAB", false},
+                                         NameCase{"aux", false}));
 
 TEST(UnsealPaths, PayloadFileCarriesTheProcessId) {
   EXPECT_EQ(PayloadFilePath("C:\\Temp\\TSV4TMP\\", 4242), "C:\\Temp\\TSV4TMP\\filedecode.tmp4242");

@@ -22,23 +22,6 @@ int Usage() {
   return 2;
 }
 
-const char* StatusText(CabinetStatus status) {
-  switch (status) {
-    case CabinetStatus::Ok: return "ok";
-    case CabinetStatus::OpenFailed: return "cannot open the cabinet";
-    case CabinetStatus::NotCabinet: return "not a version 1.3 cabinet";
-    case CabinetStatus::Corrupt: return "damaged cabinet";
-    case CabinetStatus::BadChecksum: return "data block checksum mismatch";
-    case CabinetStatus::NeedsNextCabinet: return "data continues in another cabinet";
-    case CabinetStatus::UnknownCompression: return "unknown compression";
-    case CabinetStatus::UnsafeName: return "a name would leave the output folder or is too long";
-    case CabinetStatus::CreateFailed: return "cannot create an output file";
-    case CabinetStatus::WriteFailed: return "write failed";
-    case CabinetStatus::Stopped: return "stopped";
-  }
-  return "failed";
-}
-
 int Create(int argc, char** argv) {
   CabinetWriterOptions options;
   int i = 0;
@@ -81,7 +64,7 @@ int Extract(const char* cabinet, const char* folder) {
 #endif
   const CabinetStatus status = ExtractCabinetWith(PlatformCabinetSystem(), out.c_str(), cabinet, nullptr, nullptr);
   if (status != CabinetStatus::Ok) {
-    std::fprintf(stderr, "cabtool: %s: %s\n", cabinet, StatusText(status));
+    std::fprintf(stderr, "cabtool: %s: %s\n", cabinet, CabinetStatusText(status));
     return 1;
   }
   return 0;
@@ -91,7 +74,7 @@ int List(const char* cabinet) {
   CCabinetReader reader(PlatformCabinetSystem());
   const CabinetStatus status = reader.Open(cabinet);
   if (status != CabinetStatus::Ok) {
-    std::fprintf(stderr, "cabtool: %s: %s\n", cabinet, StatusText(status));
+    std::fprintf(stderr, "cabtool: %s: %s\n", cabinet, CabinetStatusText(status));
     return 1;
   }
   for (const CabinetEntry& e : reader.Files()) {

@@ -75,6 +75,9 @@ int main(int argc, char** argv) {
     case CUnsealJob::End::Declined:
       return 4;
     case CUnsealJob::End::Failed:
+      if (job.ExtractionStatus() != CabinetStatus::Ok)
+        std::fprintf(stderr, "unpack: %s\n", CabinetStatusText(job.ExtractionStatus()));
+      break;
     case CUnsealJob::End::Cancelled:
       break;
   }
