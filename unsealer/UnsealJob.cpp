@@ -6,6 +6,7 @@
 
 #include "CabinetReader.h"
 #include "CipherFileEngine.h"
+#include "FileNameRules.h"
 #include "PathBuffer.h"
 #include "PayloadFile.h"
 #include "UnsealPaths.h"
@@ -109,7 +110,7 @@ CUnsealJob::End CUnsealJob::Unseal(const std::string& workFolder, const std::str
   m_user.EnableCancel(true);
   m_user.SetStepText(IDS_STEP_UNPACKING);
   const std::string outputFolder = m_outputFolder.empty() ? OutputFolderFor(m_programPath) : m_outputFolder;
-  if (outputFolder.empty()) return End::Failed;
+  if (outputFolder.empty() || HasDeviceComponent(outputFolder)) return End::Failed;
   const bool outputExisted = engine.IsExistingFolder(outputFolder);
   if (outputExisted) {
     // Not two questions at once: a cancel question already open is answered first.

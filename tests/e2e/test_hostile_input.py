@@ -136,6 +136,25 @@ class HostileUnpackTest(unittest.TestCase):
         return program
 
 
+class DamagedSealedFileTest(unittest.TestCase):
+    def test_a_sealed_file_cut_off_in_its_header_is_refused_when_opened(self):
+        session = Session()
+        self.addCleanup(session.close)
+        keys = session.folder / "keys"
+        keys.mkdir()
+        run = dict(timeout=300, stdin=subprocess.DEVNULL, capture_output=True)
+        subprocess.run([WINE_RUN, KEYTOOL, "create", win_path(keys), "--bits", "2048"], check=True, **run)
+        cut = session.folder / "cut.txt"
+        cut.write_bytes(b"$be7847d6f53$" + b"0123456789")  # 23 of the header's 45 bytes
+        target = session.folder / "plain"
+        opened = subprocess.run([WINE_RUN, SEALTOOL, "open", "--keys", win_path(keys), win_path(cut), "--to",
+                                 win_path(target)], **run)
+        self.assertNotEqual(opened.returncode, 0)
+        self.assertIn("ファイルオープンに失敗しました。", opened.stdout.decode("cp932", "replace") +
+                      opened.stderr.decode("cp932", "replace"))
+        self.assertFalse((target / "cut.txt").exists())
+
+
 def limit_file_size(limit):
     def apply():
         signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # writes beyond the limit fail instead

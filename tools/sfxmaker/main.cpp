@@ -18,6 +18,7 @@
 #include "CancelControl.h"
 #include "ConsoleJobUser.h"
 #include "DiskObject.h"
+#include "FileNameRules.h"
 #include "MultibytePath.h"
 #include "PathBuffer.h"
 #include "SelfDecryptMaker.h"
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
   const char* separator = FindLastSeparator(output.c_str(), '\\');
   std::string base = separator ? separator + 1 : output;
   if (const std::size_t dot = base.rfind('.'); dot != std::string::npos) base.resize(dot);
+  // "com1.exe" would write the program and its cabinet to the port.
+  if (IsDeviceName(base)) return Fail("a device name cannot name a file: " + output);
   const std::string workFolder = FullPath(WorkFolder());
   if (workFolder.empty()) return Fail("no work folder");
   const std::string cabinetPath = workFolder + base + ".CAB";
