@@ -98,7 +98,7 @@ class HostileUnpackTest(unittest.TestCase):
     def test_hostile_files_are_refused_and_leave_nothing(self):
         long_folder = "d" * 240  # within a stored name's 255 bytes, beyond a Windows folder path
         cases = [
-            # what, program maker, reason on standard error (None: the job's message only)
+            # what, program maker, reason(s) on standard error (None: the job's message only)
             ("container named after a device",
              lambda: self.renamed(self.sfx_of_folder("device.exe", {"a.txt": b"x"}), "COM1.CAB"), None),
             ("entry aux.txt", lambda: self.sfx_of_cabinet("auxentry.exe", stored_cabinet([("a.txt", b"x"),
@@ -118,7 +118,9 @@ class HostileUnpackTest(unittest.TestCase):
             ("folder path too long for Windows",
              lambda: self.sfx_of_cabinet("long.exe", stored_cabinet([("a.txt", b"1"),
                                                                      (long_folder + "\\b.txt", b"2")])), UNSAFE),
-            ("damaged last block", lambda: self.damaged_at_the_end("damaged.exe"), "damaged cabinet"),
+            # The flipped byte lands in a block's data or, by the random data's layout, in its header.
+            ("damaged last block", lambda: self.damaged_at_the_end("damaged.exe"),
+             ("data block checksum mismatch", "damaged cabinet")),
         ]
         for index, (what, make, reason) in enumerate(cases):
             with self.subTest(what):
@@ -126,8 +128,10 @@ class HostileUnpackTest(unittest.TestCase):
                 target = self.session.folder / f"out{index}"
                 status, errors = self.unpack(program, target)
                 self.assertEqual(status, 1, errors)
-                if reason:
+                if isinstance(reason, str):
                     self.assertIn(reason, errors)
+                elif reason:
+                    self.assertTrue(any(text in errors for text in reason), errors)
                 self.assertEqual(list(target.rglob("*")) if target.exists() else [], [])
                 self.assertEqual(list(self.work.iterdir()) if self.work.exists() else [], [])
 
