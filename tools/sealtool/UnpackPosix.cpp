@@ -1,0 +1,179 @@
+// unpack on POSIX: what Unsealer does when its password is typed. The sealed
+// cabinet is taken out of the container into a private work folder, the
+// password is checked against the container's password check, the cabinet is
+// decrypted there and its files are written below the output folder with
+// UTF-8 names, their times and their read-only bit.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "CabinetReader.h"
+#include "NameCodec.h"
+#include "PasswordKey.h"
+#include "PayloadFile.h"
+#include "PosixFiles.h"
+#include "SealedStream.h"
+#include "SecureWipe.h"
+#include "Terminal.h"
+#include "ToolCommon.h"
+
+namespace {
+
+constexpr std::size_t kSaltLength = 16;
+constexpr std::size_t kCheckLength = 32;
+
+// Where Unsealer would unpack: the program's path without its extension.
+std::string DefaultOutputFolder(const std::string& program) {
+  const std::string name = BaseName(program);
+  const std::size_t dot = name.rfind('.');
+  if (dot == 0) return {};
+  const std::string folder = program.substr(0, program.size() - name.size());
+  return folder + (dot == std::string::npos ? name + ".unpacked" : name.substr(0, dot));
+}
+
+struct PlannedFile {
+  std::size_t index;
+  std::string path;  // below the output folder
+};
+
+// Every stored name converted and checked before anything is written.
+bool PlanFiles(const CCabinetReader& reader, const std::string& outputFolder, std::vector<PlannedFile>& plan) {
+  for (std::size_t i = 0; i < reader.Files().size(); ++i) {
+    const CabinetEntry& entry = reader.Files()[i];
+    std::string name;
+    if (!StoredNameToUtf8(entry.name, name)) {
+      PrintError("file " + std::to_string(i + 1) + " of the cabinet: its name is no code page 932 text; nothing unpacked");
+      return false;
+    }
+    if (!IsSafeCabinetName("", entry.name.c_str()) || !IsSafeRelativeUtf8Name(name)) {
+      PrintError(name + ": the name leads outside the output folder; nothing unpacked");
+      return false;
+    }
+    if (entry.folder >= reader.Folders().size()) {
+      PrintError(name + ": its data continues in another cabinet; nothing unpacked");
+      return false;
+    }
+    plan.push_back({i, outputFolder + name});
+  }
+  return true;
+}
+
+bool ExtractOne(CCabinetReader& reader, const PlannedFile& file) {
+  const std::size_t slash = file.path.rfind('/');
+  if (!MakeFolders(file.path.substr(0, slash))) {
+    PrintSystemError(file.path.substr(0, slash), errno);
+    return false;
+  }
+  CCabinetSystem& system = PlatformCabinetSystem();
+  system.PrepareReplace(file.path.c_str());
+  CabinetFileHandle* handle = system.Open(file.path.c_str(), CabinetOpenMode::Create);
+  if (!handle) {
+    PrintSystemError(file.path, errno);
+    return false;
+  }
+  const CabinetStatus status = reader.ExtractFile(file.index, handle);
+  const bool closed = system.Close(handle);
+  if (status != CabinetStatus::Ok || !closed) {
+    unlink(file.path.c_str());  // no partial file
+    PrintError(file.path + ": " +
+               (status == CabinetStatus::Ok ? std::string("cannot write (check the free disk space)")
+                                            : "the cabinet's data is damaged"));
+    return false;
+  }
+  system.ApplyFileInfo(file.path.c_str(), reader.Files()[file.index].info);
+  return true;
+}
+
+int Unpack(const ToolOptions& options, const std::string& program, const std::string& password) {
+  CWorkFolder work;
+  if (!work.IsReady()) {
+    PrintSystemError("the work folder", errno);
+    return kExitFailed;
+  }
+  const std::string payload = work.Path() + "payload";
+  CPayloadFile container(program.c_str());
+  std::uint32_t fileCount = 0;
+  unsigned char salt[kSaltLength] = {};
+  char storedCheck[kCheckLength + 1] = {};
+  if (!container.HasPayload() ||
+      container.ExtractPayload(payload.c_str(), &fileCount, nullptr, 0, salt, sizeof salt, storedCheck,
+                               kCheckLength) != CPayloadFile::kExtractOk) {
+    PrintError(program + ": not a self-decrypting file, or its container is damaged");
+    return kExitFailed;
+  }
+  char check[kCheckLength + 1] = {};
+  if (!ComputePasswordCheck(check, kCheckLength, salt, sizeof salt, password.c_str()) ||
+      std::strncmp(check, storedCheck, kCheckLength) != 0) {
+    PrintError(program + ": wrong password");
+    return kExitWrongPassword;
+  }
+
+  std::vector<unsigned char> key;
+  DerivePasswordKey(salt, sizeof salt, password.c_str(), key);
+  const std::string cabinet = work.Path() + "cabinet";
+  ChunkLoopResult result = ChunkLoopResult::ReadFailed;
+  {
+    std::FILE* in = std::fopen(payload.c_str(), "rb");
+    std::FILE* out = std::fopen(cabinet.c_str(), "wb");
+    SealedFileHeader header;
+    if (in && out && ReadSealedHeader(in, header)) result = WriteOpened(in, out, key);
+    if (out && std::fclose(out) != 0 && result == ChunkLoopResult::Done) result = ChunkLoopResult::WriteFailed;
+    if (in) std::fclose(in);
+  }
+  Z4UD::SecureWipe(key.data(), key.size());
+  unlink(payload.c_str());
+  if (result != ChunkLoopResult::Done) {
+    PrintError(program + ": the sealed cabinet cannot be decrypted: " + ChunkLoopReason(result));
+    return kExitFailed;
+  }
+
+  CCabinetReader reader(PlatformCabinetSystem());
+  if (reader.Open(cabinet.c_str()) != CabinetStatus::Ok) {
+    PrintError(program + ": the packed cabinet is damaged");
+    return kExitFailed;
+  }
+  const std::string outputFolder = WithSlash(options.to.empty() ? DefaultOutputFolder(program) : options.to);
+  if (outputFolder.empty()) {
+    PrintError(program + ": no output folder can be named after it; give --to DIR");
+    return kExitUsage;
+  }
+  std::vector<PlannedFile> plan;
+  if (!PlanFiles(reader, outputFolder, plan)) return kExitFailed;
+  if (Exists(outputFolder) && !options.overwrite) {
+    PrintError(outputFolder + ": exists; nothing unpacked (give --overwrite to replace files in it)");
+    return kExitNotOverwritten;
+  }
+  if (!MakeFolders(outputFolder)) {
+    PrintSystemError(outputFolder, errno);
+    return kExitFailed;
+  }
+  CProgress progress(options, plan.size());
+  for (const PlannedFile& file : plan) {
+    if (!ExtractOne(reader, file)) return kExitFailed;
+    progress.Step(file.path);
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunUnpack(const ToolOptions& options) {
+  const std::string& program = options.files.front();
+  struct stat st;
+  if (stat(program.c_str(), &st) != 0) {
+    PrintSystemError(program, errno);
+    return kExitFailed;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    PrintError(program + ": not a self-decrypting file");
+    return kExitFailed;
+  }
+  std::string password;
+  if (!ObtainPassword(options, password)) return kExitUsage;
+  const int result = Unpack(options, program, password);
+  Z4UD::SecureWipe(password.data(), password.size());
+  return result;
+}
