@@ -65,6 +65,10 @@ class CSealOrOpen {
     if (S_ISDIR(st.st_mode)) return Fail(source, "is a folder; give the files in it");
     const FileKind kind = ClassifyPath(source.c_str());
     if (kind == FileUnreadable) return Fail(source, "cannot be read");
+    if (!m_sealing && kind == Sealed) {
+      // Another company's file is refused before anything is asked or written.
+      if (const Step checked = CheckKeyDigest(source); checked != Step::Done) return checked;
+    }
     const std::string destination = m_folder + BaseName(source);
     if (Exists(destination)) {
       const Step decision = Decide(destination);
@@ -101,8 +105,7 @@ class CSealOrOpen {
     } else if (!m_sealing && kind == Sealed) {
       SealedFileHeader header;
       if (!ReadSealedHeader(in, header)) return Fail(source, "the sealed header cannot be read");
-      if (std::string(header.keyDigest, sizeof header.keyDigest) != m_keyDigest)
-        return Fail(source, "sealed with another company key; these key files cannot open it");
+      if (std::string(header.keyDigest, sizeof header.keyDigest) != m_keyDigest) return WrongKey(source);
       result = WriteOpened(in, out, m_key);
     } else {
       // Sealed files are not sealed twice, plain and self-decrypting files not opened: copied as they are.
@@ -111,6 +114,21 @@ class CSealOrOpen {
     }
     if (result != ChunkLoopResult::Done) return Fail(source, ChunkLoopReason(result));
     return Step::Done;
+  }
+
+  Step CheckKeyDigest(const std::string& source) {
+    std::FILE* in = std::fopen(source.c_str(), "rb");
+    if (!in) return Fail(source, errno);
+    SealedFileHeader header;
+    const bool read = ReadSealedHeader(in, header);
+    std::fclose(in);
+    if (!read) return Fail(source, "the sealed header cannot be read");
+    if (std::string(header.keyDigest, sizeof header.keyDigest) != m_keyDigest) return WrongKey(source);
+    return Step::Done;
+  }
+
+  Step WrongKey(const std::string& source) {
+    return Fail(source, "sealed with another company key; these key files cannot open it");
   }
 
   Step Decide(const std::string& destination) {

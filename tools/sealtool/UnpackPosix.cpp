@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "CabinetReader.h"
@@ -34,10 +35,52 @@ std::string DefaultOutputFolder(const std::string& program) {
   return folder + (dot == std::string::npos ? name + ".unpacked" : name.substr(0, dot));
 }
 
+const char* Reason(CabinetStatus status) {
+  switch (status) {
+    case CabinetStatus::OpenFailed: return "cannot be opened";
+    case CabinetStatus::NotCabinet: return "is no cabinet";
+    case CabinetStatus::Corrupt: return "is damaged";
+    case CabinetStatus::BadChecksum: return "fails its checksum";
+    case CabinetStatus::NeedsNextCabinet: return "continues in another cabinet";
+    case CabinetStatus::UnknownCompression: return "uses an unknown compression";
+    case CabinetStatus::UnsafeName: return "has an unsafe name";
+    case CabinetStatus::CreateFailed: return "cannot be created";
+    case CabinetStatus::WriteFailed: return "cannot be written (check the free disk space)";
+    case CabinetStatus::Stopped: return "was stopped";
+    case CabinetStatus::Ok: break;
+  }
+  return "failed";
+}
+
+// A name that is no text, shown with its other bytes as \xNN.
+std::string Escaped(const std::string& name) {
+  std::string shown;
+  for (const unsigned char c : name) {
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "\\x%02x", c);
+    shown += c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c)) : std::string(hex);
+  }
+  return shown;
+}
+
 struct PlannedFile {
   std::size_t index;
-  std::string path;  // below the output folder
+  std::string folder;  // the output folder, ending with a slash
+  std::string name;    // converted and checked
+  std::string Path() const { return folder + name; }
 };
+
+// True when a symbolic link already lies on the way to the file below the
+// output folder (a folder that an earlier run left, or someone planted):
+// writing through it could reach outside.
+bool PassesThroughLink(const PlannedFile& file) {
+  for (std::size_t end = file.name.find('/');; end = file.name.find('/', end + 1)) {
+    struct stat st;
+    const std::string path = file.folder + file.name.substr(0, end);
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return true;
+    if (end == std::string::npos) return false;
+  }
+}
 
 // Every stored name converted and checked before anything is written.
 bool PlanFiles(const CCabinetReader& reader, const std::string& outputFolder, std::vector<PlannedFile>& plan) {
@@ -45,7 +88,8 @@ bool PlanFiles(const CCabinetReader& reader, const std::string& outputFolder, st
     const CabinetEntry& entry = reader.Files()[i];
     std::string name;
     if (!StoredNameToUtf8(entry.name, name)) {
-      PrintError("file " + std::to_string(i + 1) + " of the cabinet: its name is no code page 932 text; nothing unpacked");
+      PrintError("entry " + std::to_string(i + 1) + " (\"" + Escaped(entry.name) +
+                 "\"): its name is no code page 932 text; nothing unpacked");
       return false;
     }
     if (!IsSafeCabinetName("", entry.name.c_str()) || !IsSafeRelativeUtf8Name(name)) {
@@ -56,34 +100,39 @@ bool PlanFiles(const CCabinetReader& reader, const std::string& outputFolder, st
       PrintError(name + ": its data continues in another cabinet; nothing unpacked");
       return false;
     }
-    plan.push_back({i, outputFolder + name});
+    plan.push_back({i, outputFolder, name});
   }
   return true;
 }
 
-bool ExtractOne(CCabinetReader& reader, const PlannedFile& file) {
-  const std::size_t slash = file.path.rfind('/');
-  if (!MakeFolders(file.path.substr(0, slash))) {
-    PrintSystemError(file.path.substr(0, slash), errno);
+bool ExtractOne(CCabinetReader& reader, const PlannedFile& planned) {
+  const std::string path = planned.Path();
+  if (PassesThroughLink(planned)) {
+    PrintError(path + ": a symbolic link lies on its way; not written");
+    return false;
+  }
+  const std::string folder = path.substr(0, path.rfind('/'));
+  if (!MakeFolders(folder)) {
+    PrintSystemError(folder, errno);
     return false;
   }
   CCabinetSystem& system = PlatformCabinetSystem();
-  system.PrepareReplace(file.path.c_str());
-  CabinetFileHandle* handle = system.Open(file.path.c_str(), CabinetOpenMode::Create);
+  system.PrepareReplace(path.c_str());
+  CabinetFileHandle* handle = system.Open(path.c_str(), CabinetOpenMode::Create);
   if (!handle) {
-    PrintSystemError(file.path, errno);
+    PrintSystemError(path, errno);
     return false;
   }
-  const CabinetStatus status = reader.ExtractFile(file.index, handle);
+  const CabinetStatus status = reader.ExtractFile(planned.index, handle);
   const bool closed = system.Close(handle);
   if (status != CabinetStatus::Ok || !closed) {
-    unlink(file.path.c_str());  // no partial file
-    PrintError(file.path + ": " +
-               (status == CabinetStatus::Ok ? std::string("cannot write (check the free disk space)")
-                                            : "the cabinet's data is damaged"));
+    unlink(path.c_str());  // no partial file
+    PrintError(path + ": " +
+               (status == CabinetStatus::Ok ? std::string("cannot be written (check the free disk space)")
+                                            : std::string("its data in the cabinet ") + Reason(status)));
     return false;
   }
-  system.ApplyFileInfo(file.path.c_str(), reader.Files()[file.index].info);
+  system.ApplyFileInfo(path.c_str(), reader.Files()[planned.index].info);
   return true;
 }
 
@@ -131,8 +180,8 @@ int Unpack(const ToolOptions& options, const std::string& program, const std::st
   }
 
   CCabinetReader reader(PlatformCabinetSystem());
-  if (reader.Open(cabinet.c_str()) != CabinetStatus::Ok) {
-    PrintError(program + ": the packed cabinet is damaged");
+  if (const CabinetStatus status = reader.Open(cabinet.c_str()); status != CabinetStatus::Ok) {
+    PrintError(program + ": the packed cabinet " + Reason(status));
     return kExitFailed;
   }
   const std::string outputFolder = WithSlash(options.to.empty() ? DefaultOutputFolder(program) : options.to);
@@ -153,7 +202,7 @@ int Unpack(const ToolOptions& options, const std::string& program, const std::st
   CProgress progress(options, plan.size());
   for (const PlannedFile& file : plan) {
     if (!ExtractOne(reader, file)) return kExitFailed;
-    progress.Step(file.path);
+    progress.Step(file.Path());
   }
   return kExitOk;
 }
