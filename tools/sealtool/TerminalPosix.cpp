@@ -1,107 +1,20 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <iostream>
+#include "TerminalDevice.h"
 
-#include "Terminal.h"
+bool InputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
 
-namespace {
+bool ErrorIsTerminal() { return isatty(STDERR_FILENO) != 0; }
 
-bool ReadLine(std::string& line) {
-  line.clear();
-  if (!std::getline(std::cin, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
-}
-
-// Echo off for as long as it lives; the terminal is left as it was found.
-class CNoEcho {
- public:
-  CNoEcho() {
-    if (tcgetattr(STDIN_FILENO, &m_saved) != 0) return;
-    termios quiet = m_saved;
+bool ReadHiddenLine(std::string& line) {
+  termios saved{};
+  const bool changed = tcgetattr(STDIN_FILENO, &saved) == 0 && [&saved] {
+    termios quiet = saved;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    m_active = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
-  }
-  ~CNoEcho() {
-    if (m_active) tcsetattr(STDIN_FILENO, TCSAFLUSH, &m_saved);
-  }
-  CNoEcho(const CNoEcho&) = delete;
-  CNoEcho& operator=(const CNoEcho&) = delete;
-
- private:
-  termios m_saved{};
-  bool m_active = false;
-};
-
-}  // namespace
-
-bool ObtainPassword(const ToolOptions& options, std::string& password) {
-  if (options.passwordGiven) {
-    password = options.password;
-  } else if (options.passwordStdin) {
-    if (!ReadLine(password)) {
-      PrintError("no password on standard input");
-      return false;
-    }
-  } else if (isatty(STDIN_FILENO)) {
-    std::fputs("Password: ", stderr);
-    std::fflush(stderr);
-    bool read;
-    {
-      CNoEcho noEcho;
-      read = ReadLine(password);
-    }
-    std::fputs("\n", stderr);
-    if (!read) return false;
-  } else {
-    PrintError("no password: give --password P, --password-stdin, or run on a terminal");
-    return false;
-  }
-  if (password.empty()) {
-    PrintError("the password is empty");
-    return false;
-  }
-  return true;
-}
-
-OverwriteAnswer AskOverwrite(const std::string& path) {
-  std::fprintf(stderr, "%s exists. Overwrite? [y]es, [n]o, [a]ll, n[o]ne: ", path.c_str());
-  std::fflush(stderr);
-  std::string line;
+    return tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+  }();
   const bool read = ReadLine(line);
-  if (!isatty(STDIN_FILENO)) std::fputs("\n", stderr);  // the answer came from a pipe, not typed
-  if (!read || line.empty()) return OverwriteAnswer::No;
-  switch (line[0]) {
-    case 'y': case 'Y': return OverwriteAnswer::Yes;
-    case 'a': case 'A': return OverwriteAnswer::All;
-    case 'o': case 'O': return OverwriteAnswer::None;
-    default: return OverwriteAnswer::No;
-  }
-}
-
-CProgress::CProgress(const ToolOptions& options, std::size_t total)
-    : m_bar(!options.quiet && !options.verbose && isatty(STDERR_FILENO)),
-      m_verbose(options.verbose && !options.quiet),
-      m_total(total) {
-  if (m_bar) Draw();
-}
-
-CProgress::~CProgress() {
-  if (m_bar) std::fputs("\r\033[K", stderr);
-}
-
-void CProgress::Step(const std::string& name) {
-  ++m_done;
-  if (m_verbose) std::printf("%s\n", name.c_str());
-  if (m_bar) Draw();
-}
-
-void CProgress::Draw() const {
-  constexpr std::size_t kWidth = 40;
-  const std::size_t filled = m_total == 0 ? kWidth : kWidth * m_done / m_total;
-  std::fprintf(stderr, "\r[%s%s] %zu/%zu", std::string(filled, '#').c_str(), std::string(kWidth - filled, ' ').c_str(),
-               m_done, m_total);
-  std::fflush(stderr);
+  if (changed) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+  return read;
 }
