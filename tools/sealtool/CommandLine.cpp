@@ -27,7 +27,8 @@ constexpr CommandHelp kCommands[] = {
      "--password --password-stdin --unsealer --overwrite",
      "Packs the files (a folder's files by their path below it) into the\n"
      "self-decrypting program OUT.EXE, sealed with the password. The Unsealer\n"
-     "program is --unsealer EXE, or Unsealer.EXE in the program's own folder.\n"
+     "program is --unsealer EXE, or Unsealer.EXE in the program's own folder\n"
+     "or, installed, PREFIX/share/tessaly/Unsealer.EXE.\n"
      "Without a password option the password is asked for on the terminal.\n"},
     {"unpack", "sealtool unpack SFX [--password P | --password-stdin] [--to DIR] [--overwrite]",
      "--password --password-stdin --to --overwrite",

@@ -56,11 +56,13 @@ bool CollectSources(const std::vector<std::string>& operands, std::vector<PackSo
       if (!AddSource(operand, BaseName(operand), sources)) return false;
       continue;
     }
-    std::vector<std::string> below;
-    if (!ListFilesBelow(operand, below)) {
-      PrintSystemError(operand, errno);
+    std::vector<std::string> below, skipped;
+    std::string failed;
+    if (!ListFilesBelow(operand, below, skipped, failed)) {
+      PrintSystemError(failed, errno);
       return false;
     }
+    for (const std::string& link : skipped) PrintError(link + ": a symbolic link to a folder, or broken; not packed");
     for (const std::string& name : below)
       if (!AddSource(WithSlash(operand) + name, name, sources)) return false;
   }
@@ -184,12 +186,20 @@ int Pack(const ToolOptions& options, const std::string& program, const std::vect
   return kExitOk;
 }
 
+// Unsealer.EXE beside the tool (a build tree), else where the package puts it.
+std::string DefaultUnsealer() {
+  const std::string folder = ToolFolder();
+  const std::string beside = folder + "Unsealer.EXE";
+  const std::string installed = folder + "../share/tessaly/Unsealer.EXE";
+  return Exists(beside) || !Exists(installed) ? beside : installed;
+}
+
 }  // namespace
 
 int RunPack(const ToolOptions& options) {
   const std::string& program = options.files.front();
   const std::vector<std::string> operands(options.files.begin() + 1, options.files.end());
-  const std::string unsealer = options.unsealer.empty() ? ToolFolder() + "Unsealer.EXE" : options.unsealer;
+  const std::string unsealer = options.unsealer.empty() ? DefaultUnsealer() : options.unsealer;
   std::vector<PackSource> sources;
   if (!CollectSources(operands, sources)) return kExitFailed;
   if (!Exists(unsealer)) {

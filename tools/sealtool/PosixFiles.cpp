@@ -102,10 +102,15 @@ std::string WithSlash(const std::string& folder) {
   return folder.empty() || folder.back() == '/' ? folder : folder + "/";
 }
 
-bool ListFilesBelow(const std::string& folder, std::vector<std::string>& relative) {
+bool ListFilesBelow(const std::string& folder, std::vector<std::string>& relative, std::vector<std::string>& skipped,
+                    std::string& failed) {
   const std::function<bool(const std::string&)> walk = [&](const std::string& below) -> bool {
-    DIR* dir = opendir((WithSlash(folder) + below).c_str());
-    if (!dir) return false;
+    const std::string here = WithSlash(folder) + below;
+    DIR* dir = opendir(here.c_str());
+    if (!dir) {
+      failed = here;
+      return false;
+    }
     std::vector<std::string> names;
     while (const dirent* entry = readdir(dir)) {
       const std::string name = entry->d_name;
@@ -114,13 +119,22 @@ bool ListFilesBelow(const std::string& folder, std::vector<std::string>& relativ
     closedir(dir);
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-      const std::string path = below + name;
+      const std::string path = here + name;
       struct stat st;
-      if (stat((WithSlash(folder) + path).c_str(), &st) != 0) return false;
+      if (lstat(path.c_str(), &st) != 0) {
+        failed = path;
+        return false;
+      }
+      const bool link = S_ISLNK(st.st_mode);
+      if (link && stat(path.c_str(), &st) != 0) {
+        skipped.push_back(path);  // a broken link
+        continue;
+      }
       if (S_ISDIR(st.st_mode)) {
-        if (!walk(path + "/")) return false;
+        if (link) skipped.push_back(path);
+        else if (!walk(below + name + "/")) return false;
       } else if (S_ISREG(st.st_mode)) {
-        relative.push_back(path);
+        relative.push_back(below + name);
       }
     }
     return true;

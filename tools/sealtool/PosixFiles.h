@@ -56,9 +56,12 @@ bool MakeFolders(const std::string& folder);
 std::string BaseName(const std::string& path);
 // `folder` with a slash at its end.
 std::string WithSlash(const std::string& folder);
-// The paths of every file below `folder`, relative to it and sorted by byte;
-// false (errno set) when a folder cannot be read.
-bool ListFilesBelow(const std::string& folder, std::vector<std::string>& relative);
+// The paths of every file below `folder`, relative to it and sorted by byte.
+// Symbolic links to files are followed; links to folders (which may loop) and
+// broken links are not, and land in `skipped`. False (errno set, `failed`
+// naming the path) when a folder or an entry cannot be read.
+bool ListFilesBelow(const std::string& folder, std::vector<std::string>& relative, std::vector<std::string>& skipped,
+                    std::string& failed);
 // The folder of the running program, ending with a slash; empty when unknown.
 std::string ToolFolder();
 // Copies a whole file; errno on failure.
