@@ -2,6 +2,8 @@
 round trips of every command with UTF-8 names, times and read-only bits."""
 import hashlib
 import os
+import pty
+import select
 import re
 import shutil
 import stat
@@ -258,6 +260,56 @@ class RoundTripTest(Sandbox):
                 if absent:
                     self.assertFalse(absent.exists())
         self.assertEqual((self.dir / "opened" / "big.bin").read_bytes(), data.read_bytes())
+
+    def test_pack_skips_links_to_folders_and_broken_links_naming_them(self):
+        src = self.dir / "src"
+        src.mkdir()
+        (src / "file.txt").write_bytes(b"1")
+        (src / "to-file.txt").symlink_to(src / "file.txt")
+        (src / "loop").symlink_to(src)
+        (src / "broken").symlink_to(self.dir / "nowhere")
+        code, out, err = run("pack", self.dir / "p.exe", "--password", "x", "--unsealer", self.program, src)
+        self.assertClean(code, err)
+        self.assertEqual((code, out), (0, f"{self.dir / 'p.exe'}: 2 files\n"), err)
+        for link in ["loop", "broken"]:
+            self.assertIn(f"{src / link}: a symbolic link to a folder, or broken; not packed", err)
+
+    def test_terminal_gets_a_silent_password_prompt_and_a_progress_bar(self):
+        src = self.make_tree()
+        sfx = self.dir / "docs.exe"
+        self.assertEqual(run("pack", sfx, "--password", "typed secret", "--unsealer", self.program, src)[0], 0)
+        master, slave = pty.openpty()
+        process = subprocess.Popen([SEALTOOL, "unpack", sfx], stdin=slave, stdout=subprocess.DEVNULL, stderr=slave,
+                                   env=ENV)
+        os.close(slave)
+        seen = b""
+        try:
+            while b"Password: " not in seen:
+                self.assertTrue(select.select([master], [], [], 60)[0], seen)
+                seen += os.read(master, 4096)
+            os.write(master, b"typed secret\n")
+            while True:
+                if not select.select([master], [], [], 60)[0]:
+                    break
+                try:
+                    chunk = os.read(master, 4096)
+                except OSError:  # the other side closed
+                    break
+                if not chunk:
+                    break
+                seen += chunk
+            self.assertEqual(process.wait(timeout=60), 0, seen)
+        finally:
+            process.kill()
+            process.wait()
+            os.close(master)
+        self.assertNotIn(b"typed secret", seen)
+        self.assertIn(b"] 4/4", seen)
+        self.assertEqual(tree(self.dir / "docs"), tree(src))
+        # Not a terminal: no bar.
+        shutil.rmtree(self.dir / "docs")
+        code, _, err = run("unpack", sfx, "--password", "typed secret")
+        self.assertEqual((code, err), (0, ""))
 
     def test_help_for_every_command(self):
         for command in ["seal", "open", "info", "pack", "unpack"]:

@@ -20,9 +20,7 @@ bool ObtainPassword(const ToolOptions& options, std::string& password) {
       return false;
     }
   } else if (InputIsTerminal()) {
-    std::fputs("Password: ", stderr);
-    std::fflush(stderr);
-    const bool read = ReadHiddenLine(password);
+    const bool read = ReadHiddenLine("Password: ", password);
     std::fputs("\n", stderr);
     if (!read) return false;
   } else {

@@ -7,5 +7,6 @@ bool InputIsTerminal();
 bool ErrorIsTerminal();
 // One line of standard input without its line end; false at the end of the input.
 bool ReadLine(std::string& line);
-// One line typed at the terminal with echo off; the terminal is left as it was found.
-bool ReadHiddenLine(std::string& line);
+// Shows `prompt` on standard error once echo is off (so that nothing typed after
+// it is echoed) and reads one line; the terminal is left as it was found.
+bool ReadHiddenLine(const char* prompt, std::string& line);
