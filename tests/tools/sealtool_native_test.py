@@ -247,10 +247,15 @@ class RoundTripTest(Sandbox):
              self.dir / "folder"),
             (["open", "--keys", KEYS / "main", sealed, "--to", self.dir / "opened"], 4, r"exists\. Overwrite\?",
              None),
+            (["seal", "--keys", KEYS / "main", "--overwrite", data, "--to", self.dir / "readonly"], 1,
+             r"readonly/big\.bin: is read-only; not replaced", None),
             (["seal", "--to", self.dir], 2, r"seal: no file given", None),
             (["unpack", sealed], 2, r"no password: give --password P", None),
             (["info", "--to", self.dir, sealed], 2, r"info: unknown option --to", None),
         ]
+        (self.dir / "readonly").mkdir()
+        (self.dir / "readonly" / "big.bin").write_bytes(b"mine")
+        (self.dir / "readonly" / "big.bin").chmod(0o444)
         for args, code, message, absent in cases:
             with self.subTest(" ".join(map(str, args[:2]))):
                 got, _, err = run(*args, stdin=b"")
@@ -260,6 +265,7 @@ class RoundTripTest(Sandbox):
                 if absent:
                     self.assertFalse(absent.exists())
         self.assertEqual((self.dir / "opened" / "big.bin").read_bytes(), data.read_bytes())
+        self.assertEqual((self.dir / "readonly" / "big.bin").read_bytes(), b"mine")
 
     def test_pack_skips_links_to_folders_and_broken_links_naming_them(self):
         src = self.dir / "src"

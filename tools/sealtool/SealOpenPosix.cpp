@@ -73,7 +73,10 @@ class CSealOrOpen {
     if (Exists(destination)) {
       const Step decision = Decide(destination);
       if (decision != Step::Done) return decision;
-      if (access(destination.c_str(), W_OK) != 0) return Fail(destination, "is read-only; not replaced");
+      // Read-only means no write bit, as the Windows attribute does; root's access() would ignore it.
+      struct stat existing;
+      if (stat(destination.c_str(), &existing) == 0 && (existing.st_mode & S_IWUSR) == 0)
+        return Fail(destination, "is read-only; not replaced");
     }
 
     std::FILE* in = std::fopen(source.c_str(), "rb");
