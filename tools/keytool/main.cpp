@@ -32,10 +32,13 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
+constexpr char kUsage[] =
+    "usage: keytool create DIR [--bits 3072] [--company-key HEX] [--force]\n"
+    "       keytool digest DIR\n"
+    "Exit status: 0 done, 1 failed, 2 usage.\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: keytool create DIR [--bits 3072] [--company-key HEX] [--force]\n"
-               "       keytool digest DIR\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -246,6 +249,12 @@ int Digest(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
   if (argc < 3) return Usage();
   const std::string command = argv[1], folder = argv[2];
   if (command == "digest" && argc == 3) return Digest(folder);
