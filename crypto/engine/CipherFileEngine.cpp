@@ -1,16 +1,14 @@
 #include "CipherFileEngine.h"
 
-#include <windows.h>
-
 #include <cstring>
 #include <new>
 
+#include "EngineFiles.h"
 #include "PasswordKey.h"
 #include "PathBuffer.h"
 #include "SecureWipe.h"
 #include "StdioChunkFile.h"
 #include "StdioFile.h"
-#include "UniqueHandle.h"
 #include "WorkFilePath.h"
 
 #ifndef TESS_ENGINE_UNSEALER
@@ -23,36 +21,6 @@ namespace {
 constexpr char kWorkFileName[] = "filecode.tmp";
 
 }  // namespace
-
-// The engine's work file, open for writing and shared with nobody: another
-// process that reached the same name fails to open it instead of writing into
-// our bytes (or we into its).
-class CWorkFile : public IChunkSink {
- public:
-  explicit CWorkFile(const std::string& path)
-      : m_handle(path.empty() ? INVALID_HANDLE_VALUE
-                              : CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {}
-
-  bool IsOpen() const { return m_handle.IsValid(); }
-
-  bool Write(const unsigned char* data, std::size_t size) override {
-    while (size > 0) {
-      const DWORD piece = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
-      DWORD written = 0;
-      if (!WriteFile(m_handle.Get(), data, piece, &written, nullptr) || written != piece) return false;
-      data += piece;
-      size -= piece;
-    }
-    return true;
-  }
-
-  // The close that the caller checks: it can be the first to report a failed write.
-  bool Close() { return !IsOpen() || CloseHandle(m_handle.Release()) != FALSE; }
-
- private:
-  CFileHandle m_handle;
-};
 
 namespace {
 
@@ -137,7 +105,7 @@ std::string CCipherFileEngine::WorkFilePath() {
   // Both programs add the process id: Sealdesk's tools and Sealdesk itself may
   // run side by side, and one fixed name would let them overwrite each
   // other's work file.
-  const std::string path = folder + kWorkFileName + std::to_string(static_cast<unsigned long>(GetCurrentProcessId()));
+  const std::string path = folder + kWorkFileName + std::to_string(CurrentProcessId());
   return path.size() <= kMaxPathLength ? path : std::string();
 }
 
@@ -208,7 +176,7 @@ int CCipherFileEngine::EncryptToFolder(const std::string& source, const std::str
   FormatSealedHeader(digest, header);
   if (!haveDigest || !output.Write(header, sizeof header)) {
     output.Close();
-    DeleteFileA(work.c_str());
+    DeleteWorkFile(work);
     return Fail(haveDigest ? WriteFailed : KeyFailed);
   }
   return FinishBody(ChunkDirection::Encrypt, input, output, work, key.Source(), source, folder);
@@ -256,11 +224,11 @@ int CCipherFileEngine::FinishBody(ChunkDirection direction, CStdioFile& input, C
   // Closing flushes the last bytes: a failure there is a failed write too.
   if (!output.Close() && result == ChunkLoopResult::Done) result = ChunkLoopResult::WriteFailed;
   if (result != ChunkLoopResult::Done) {
-    DeleteFileA(work.c_str());
+    DeleteWorkFile(work);
     return Fail(StatusFor(result));
   }
   const int placed = PlaceResult(work, folder, folder + NamePart(source), true);
-  DeleteFileA(work.c_str());  // gone already when it was renamed into place
+  DeleteWorkFile(work);  // gone already when it was renamed into place
   return placed;
 }
 
@@ -294,16 +262,10 @@ bool CCipherFileEngine::Place(const std::string& file, const std::string& folder
                               bool movable) {
   if (movable) {
     // The finished work file is renamed into place when it lies on the same
-    // volume; elsewhere the rename fails and it is copied like any result.
-    // A rename would replace read-only and hidden files that a copy refuses;
-    // those go the copy's way and fail as it does.
+    // volume and the target is a plain file; otherwise it is copied like any result.
     std::string target = destination;
     QualifyPath(target);
-    const DWORD attributes = GetFileAttributesA(target.c_str());
-    const bool plainTarget = attributes == INVALID_FILE_ATTRIBUTES ||
-                             (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY)) == 0;
-    if (plainTarget && CreateFolderTree(folder) && MoveFileExA(file.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
-      return true;
+    if (CreateFolderTree(folder) && RenameIntoPlace(file, target)) return true;
   }
   return CopyIntoFolder(file, folder, destination) != 0;
 }

@@ -248,7 +248,7 @@ class RoundTripTest(Sandbox):
             (["open", "--keys", KEYS / "main", sealed, "--to", self.dir / "opened"], 4, r"exists\. Overwrite\?",
              None),
             (["seal", "--keys", KEYS / "main", "--overwrite", data, "--to", self.dir / "readonly"], 1,
-             r"readonly/big\.bin: is read-only; not replaced", None),
+             r"big\.bin: the existing file cannot be replaced \(read-only\?\) \(Permission denied ", None),
             (["seal", "--to", self.dir], 2, r"seal: no file given", None),
             (["unpack", sealed], 2, r"no password: give --password P", None),
             (["info", "--to", self.dir, sealed], 2, r"info: unknown option --to", None),
