@@ -24,6 +24,8 @@ keytool="$build/tools/keytool/keytool"
 
 work="$(mktemp -d /dev/shm/sealtool-bench.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
+# The work files (the engine's TSV4TMP-<uid>, pack's and unpack's cabinets) lie on it too.
+export TMPDIR="$work"
 cp -a "$corpus" "$work/corpus"
 # Links are stored differently by each tool, and cabinets hold no empty folders: plain files only.
 find "$work/corpus" -type l -delete
