@@ -87,8 +87,11 @@ class CrossPlatformTest(unittest.TestCase):
         program = self.dir / "native.exe"
         self.assertEqual(native("pack", program, "--password", "pw", "--unsealer", UNSEALER, "--quiet", src),
                          (0, ""))
-        code, err = exe("unpack", win(program), "--password", "pw", "--to", win(self.dir / "out"))
-        self.assertEqual(code, 0, err)
+        result = subprocess.run([WINE_RUN, EXE, "unpack", win(program), "--password", "pw", "--to",
+                                 win(self.dir / "out"), "--verbose"], capture_output=True, timeout=300,
+                                stdin=subprocess.DEVNULL)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout.decode().split(), "file 1 of 4 file 2 of 4 file 3 of 4 file 4 of 4".split())
         self.assertEqual(snapshot(self.dir / "out"), snapshot(src))
 
     def test_exe_pack_unpacks_natively(self):

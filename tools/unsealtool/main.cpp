@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "CancelControl.h"
@@ -35,18 +36,30 @@ std::string FullPath(const std::string& path) {
 }
 
 // The job's messages on the console; the overwrite question was settled
-// before the job started, so it is answered without being shown.
+// before the job started, so it is answered without being shown. Progress is
+// sealtool's: a bar on a terminal, a line per file with --verbose.
 class CToolJobUser : public CConsoleJobUser {
  public:
-  CToolJobUser(bool overwrite, bool quiet) : m_overwrite(overwrite), m_quiet(quiet) {}
-  bool AskYesNo(unsigned, unsigned, const char*) override { return m_overwrite; }
+  explicit CToolJobUser(const ToolOptions& options) : m_options(options) {}
+  bool AskYesNo(unsigned, unsigned, const char*) override { return m_options.overwrite; }
   void ShowMessage(unsigned textId, unsigned captionId, const char* suffix, JobMessageIcon icon) override {
-    if (!m_quiet || icon != JobMessageIcon::Information) CConsoleJobUser::ShowMessage(textId, captionId, suffix, icon);
+    m_progress.reset();  // the bar's line is cleared before any message
+    if (!m_options.quiet || icon != JobMessageIcon::Information)
+      CConsoleJobUser::ShowMessage(textId, captionId, suffix, icon);
+  }
+  void SetProgressRange(unsigned upper) override {
+    m_total = upper;
+    m_progress = std::make_unique<CProgress>(m_options, upper);
+  }
+  void StepProgress() override {
+    if (m_progress) m_progress->Step("file " + std::to_string(++m_done) + " of " + std::to_string(m_total));
   }
 
  private:
-  bool m_overwrite;
-  bool m_quiet;
+  const ToolOptions& m_options;
+  std::unique_ptr<CProgress> m_progress;
+  unsigned m_total = 0;
+  unsigned m_done = 0;
 };
 
 }  // namespace
@@ -97,7 +110,7 @@ int main(int argc, char** argv) {
     PrintError(output + ": exists; nothing unpacked (give --overwrite to replace files in it)");
     return kExitNotOverwritten;
   }
-  CToolJobUser user(options.overwrite, options.quiet);
+  CToolJobUser user(options);
   CNeverCancelled noCancel;  // nothing holds or cancels a job on the command line
   CUnsealJob job(user, noCancel, program, password, output);
   const CUnsealJob::End end = job.Run();
