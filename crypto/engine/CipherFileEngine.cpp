@@ -1,17 +1,15 @@
 #include "CipherFileEngine.h"
 
-#include <windows.h>
-
 #include <cstring>
 #include <new>
 
+#include "EngineFiles.h"
 #include "PasswordKey.h"
 #include "PathBuffer.h"
 #include "SealedFileFormat.h"
 #include "SecureWipe.h"
 #include "StdioChunkFile.h"
 #include "StdioFile.h"
-#include "UniqueHandle.h"
 #include "WorkFilePath.h"
 
 #ifndef TESS_ENGINE_UNSEALER
@@ -24,36 +22,6 @@ namespace {
 constexpr char kWorkFileName[] = "filecode.tmp";
 
 }  // namespace
-
-// The engine's work file, open for writing and shared with nobody: another
-// process that reached the same name fails to open it instead of writing into
-// our bytes (or we into its).
-class CWorkFile : public IChunkSink {
- public:
-  explicit CWorkFile(const std::string& path)
-      : m_handle(path.empty() ? INVALID_HANDLE_VALUE
-                              : CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {}
-
-  bool IsOpen() const { return m_handle.IsValid(); }
-
-  bool Write(const unsigned char* data, std::size_t size) override {
-    while (size > 0) {
-      const DWORD piece = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
-      DWORD written = 0;
-      if (!WriteFile(m_handle.Get(), data, piece, &written, nullptr) || written != piece) return false;
-      data += piece;
-      size -= piece;
-    }
-    return true;
-  }
-
-  // The close that the caller checks: it can be the first to report a failed write.
-  bool Close() { return !IsOpen() || CloseHandle(m_handle.Release()) != FALSE; }
-
- private:
-  CFileHandle m_handle;
-};
 
 namespace {
 
@@ -138,7 +106,7 @@ std::string CCipherFileEngine::WorkFilePath() {
   // Both programs add the process id: Sealdesk's tools and Sealdesk itself may
   // run side by side, and one fixed name would let them overwrite each
   // other's work file.
-  const std::string path = folder + kWorkFileName + std::to_string(static_cast<unsigned long>(GetCurrentProcessId()));
+  const std::string path = folder + kWorkFileName + std::to_string(CurrentProcessId());
   return path.size() <= kMaxPathLength ? path : std::string();
 }
 
@@ -211,7 +179,7 @@ int CCipherFileEngine::EncryptToFolder(const std::string& source, const std::str
   FormatSealedHeader(digest, header);
   if (!haveDigest || !output.Write(header, sizeof header)) {
     output.Close();
-    DeleteFileA(work.c_str());
+    DeleteWorkFile(work);
     return Fail(haveDigest ? WriteFailed : KeyFailed);
   }
   return FinishBody(ChunkDirection::Encrypt, input, output, work, key.Source(), source, folder);
@@ -259,11 +227,11 @@ int CCipherFileEngine::FinishBody(ChunkDirection direction, CStdioFile& input, C
   // Closing flushes the last bytes: a failure there is a failed write too.
   if (!output.Close() && result == ChunkLoopResult::Done) result = ChunkLoopResult::WriteFailed;
   if (result != ChunkLoopResult::Done) {
-    DeleteFileA(work.c_str());
+    DeleteWorkFile(work);
     return Fail(StatusFor(result));
   }
   const int placed = PlaceResult(work, folder, folder + NamePart(source), true);
-  DeleteFileA(work.c_str());  // gone already when it was renamed into place
+  DeleteWorkFile(work);  // gone already when it was renamed into place
   return placed;
 }
 
@@ -293,34 +261,16 @@ int CCipherFileEngine::PlaceResult(const std::string& file, const std::string& f
   return Place(file, folder, destination, movable) ? 1 : Fail(OverwriteFailed);
 }
 
-namespace {
-
-// True when both paths name one existing file (whatever the spelling).
-bool IsSameFile(const std::string& first, const std::string& second) {
-  BY_HANDLE_FILE_INFORMATION a{}, b{};
-  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  const CFileHandle one(CreateFileA(first.c_str(), 0, share, nullptr, OPEN_EXISTING, 0, nullptr));
-  const CFileHandle two(CreateFileA(second.c_str(), 0, share, nullptr, OPEN_EXISTING, 0, nullptr));
-  return one.IsValid() && two.IsValid() && GetFileInformationByHandle(one.Get(), &a) &&
-         GetFileInformationByHandle(two.Get(), &b) && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
-}
-
-}  // namespace
-
 bool CCipherFileEngine::Place(const std::string& file, const std::string& folder, const std::string& destination,
                               bool movable) {
   std::string target = destination;
   QualifyPath(target);
   // A read-only or hidden file, or a folder, refuses a copy; a rename would
   // replace it, so those keep going the copy's way and fail as it does.
-  const DWORD attributes = GetFileAttributesA(target.c_str());
-  const bool plainTarget = attributes == INVALID_FILE_ATTRIBUTES ||
-                           (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY)) == 0;
-  if (!plainTarget) return CopyIntoFolder(file, folder, destination) != 0;
+  if (!IsReplaceableTarget(target)) return CopyIntoFolder(file, folder, destination) != 0;
   if (!CreateFolderTree(folder)) return false;
   // The finished work file is renamed into place when it lies on the same volume.
-  if (movable && MoveFileExA(file.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  if (movable && RenameIntoPlace(file, target)) return true;
   // A file copied onto itself would only be lost.
   if (IsSameFile(file, target)) return false;
   // Elsewhere the result is copied under a scratch name beside its place and
@@ -328,12 +278,7 @@ bool CCipherFileEngine::Place(const std::string& file, const std::string& folder
   // under the final name.
   std::string scratchFolder = folder;
   NormalizeFolder(scratchFolder);
-  char scratch[kPathBufferSize] = {};
-  if (scratchFolder.size() >= MAX_PATH - 14 || !GetTempFileNameA(scratchFolder.c_str(), "tss", 0, scratch)) return false;
-  if (CopyFileA(file.c_str(), scratch, FALSE) && MoveFileExA(scratch, target.c_str(), MOVEFILE_REPLACE_EXISTING))
-    return true;
-  DeleteFileA(scratch);
-  return false;
+  return CopyIntoPlace(file, scratchFolder, target);
 }
 
 // --- key material ---------------------------------------------------------------------

@@ -8,13 +8,6 @@
 #include "SecureWipe.h"
 #include "StdioFile.h"
 
-#ifdef _WIN32
-#include <windows.h>
-
-#include "MultibytePath.h"
-#include "PathBuffer.h"
-#endif
-
 namespace {
 
 #ifdef _WIN32
@@ -94,19 +87,7 @@ int RecoverCompanyKey(std::vector<unsigned char>& key, const std::vector<unsigne
   return 0;
 }
 
-#ifdef _WIN32
-std::string ProgramFolder() {
-  char path[kPathBufferSize] = {};
-  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  if (length == 0 || length >= sizeof path) return std::string();
-  char* last = FindLastSeparator(path, '\\');
-  if (last == nullptr) return std::string();
-  last[1] = '\0';
-  return path;
-}
-
 bool KeyFilesPresent() {
   const std::string folder = ProgramFolder();
   return !folder.empty() && KeyFilesPresentIn(folder);
 }
-#endif

@@ -39,10 +39,8 @@ bool ReadCompanyKeyMaterial(const std::string& folder, std::vector<unsigned char
 int RecoverCompanyKey(std::vector<unsigned char>& key, const std::vector<unsigned char>& encryptedKey,
                       const std::string& privateKey);
 
-#ifdef _WIN32
-// The running program's folder up to and including its last backslash; empty
-// when its path has none.
+// The running program's folder up to and including its last separator; empty
+// when it cannot be told (ProgramFolderWin32.cpp, ProgramFolderPosix.cpp).
 std::string ProgramFolder();
 // Both key files present in the program's folder.
 bool KeyFilesPresent();
-#endif

@@ -10,8 +10,8 @@
 // current drive.
 std::string WorkFolderFor(const std::string& temp);
 
-#ifdef _WIN32
 // Work folder for this process's TEMP, created when missing (an existing folder
-// is fine). Empty when the path would not fit a 520-byte buffer.
+// is fine), ending with a separator. Empty when the path would not fit a
+// 520-byte buffer. On POSIX: TSV4TMP-<uid> in $TMPDIR (or /tmp), the user's
+// own (mode 0700, no link), so that no other user can reach the plaintext in it.
 std::string WorkFolder();
-#endif

@@ -89,6 +89,26 @@ class UnsealJobTest(unittest.TestCase):
 
     # The cases.
 
+    def test_file_packed_by_the_native_sealtool_opens_in_unsealer(self):
+        source = self.session.folder / "native-source"
+        files = {"a.txt": b"hello\r\n", "sub/日本語.txt": "日本".encode("cp932"), "sub/big.bin": os.urandom(200_000)}
+        for name, data in files.items():
+            (source / name).parent.mkdir(parents=True, exist_ok=True)
+            (source / name).write_bytes(data)
+            os.utime(source / name, (1_700_000_000, 1_700_000_000))
+        (source / "a.txt").chmod(0o444)
+        program = self.session.folder / "native.exe"
+        subprocess.run([os.environ["TESS_NATIVE_SEALTOOL"], "pack", program, "--password", "pw", "--unsealer",
+                        os.environ["TESS_UNSEALER"], "--quiet", source], check=True, timeout=300,
+                       stdin=subprocess.DEVNULL, capture_output=True)
+        self.start(program)
+        self.enter_password("native.exe", "pw")
+        self.expect_message("native.exe", UNSEALED)
+        self.session.wait_exit("native.exe")
+        output = self.session.folder / "native"
+        self.assert_same_tree(source, output)
+        self.assertEqual(self.session.attributes(win_path(output / "a.txt")) & READONLY, READONLY)
+
     def test_correct_password_unpacks_everything_next_to_the_program(self):
         source = self.sample_source()
         program = self.make_sfx("report.exe", "p@ss 日本", folder=source)

@@ -13,6 +13,11 @@ expected=$(printf '\000\021\042\063\104\125\146\167\210\231\252\273\314\335\356\
 created=$($runner "$tool" create "$dir" --bits 2048 --company-key $key | tr -d '\r')
 [ "$created" = "$expected" ] || { echo "create printed $created, openssl says $expected"; exit 1; }
 openssl rsa -in "$dir/TessDRUN.sys" -check -noout >/dev/null
+# The private key is its owner's alone where files have modes (not under Wine).
+if [ -z "$runner" ]; then
+  mode=$(stat -c %a "$dir/TessDRUN.sys")
+  [ "$mode" = 600 ] || { echo "TessDRUN.sys has mode $mode"; exit 1; }
+fi
 opened=$(openssl pkeyutl -decrypt -inkey "$dir/TessDRUN.sys" -pkeyopt rsa_padding_mode:oaep -in "$dir/TessBRRN.drv" | od -An -tx1 | tr -d ' \n')
 [ "$opened" = "$key" ] || { echo "openssl opened $opened"; exit 1; }
 digest=$($runner "$tool" digest "$dir" | tr -d '\r')

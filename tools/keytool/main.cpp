@@ -12,6 +12,7 @@
 // way to open what was sealed with them.
 #include <gcrypt.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 
 #include "CompanyKeyMaterial.h"
 #include "PasswordKey.h"
+#include "PrivateFile.h"
 #include "RSAES.h"
 #include "SecureWipe.h"
 #include "StdioFile.h"
@@ -30,10 +32,13 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
+constexpr char kUsage[] =
+    "usage: keytool create DIR [--bits 3072] [--company-key HEX] [--force]\n"
+    "       keytool digest DIR\n"
+    "Exit status: 0 done, 1 failed, 2 usage.\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: keytool create DIR [--bits 3072] [--company-key HEX] [--force]\n"
-               "       keytool digest DIR\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -165,9 +170,17 @@ std::string GeneratePrivateKeyPem(unsigned bits) {
   return pem;
 }
 
-bool WriteFile(const std::string& path, const void* data, std::size_t size) {
-  CStdioFile file(path.c_str(), "wb");
-  return file.IsOpen() && file.Write(data, size) && file.Close();
+// Writes a whole file; on failure says which and why.
+bool WriteFile(const std::string& path, const void* data, std::size_t size, bool privateFile) {
+  std::FILE* file = privateFile ? OpenPrivateFile(path.c_str()) : std::fopen(path.c_str(), "wb");
+  bool written = file != nullptr && std::fwrite(data, 1, size, file) == size;
+  int error = errno;
+  if (file != nullptr && std::fclose(file) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written) std::fprintf(stderr, "keytool: cannot write %s: %s\n", path.c_str(), std::strerror(error));
+  return written;
 }
 
 bool PrintDigest(const Bytes& key) {
@@ -203,13 +216,11 @@ int Create(const std::string& folder, unsigned bits, const std::string& companyK
     rsa.setPrivateKey(pem);
     Bytes encrypted;
     rsa.encrypt(encrypted, companyKey);
-    const bool written = WriteFile(KeyFilePath(folder, kPrivateKeyFileName), pem.data(), pem.size()) &&
-                         WriteFile(KeyFilePath(folder, kEncryptedKeyFileName), encrypted.data(), encrypted.size());
+    const bool written =
+        WriteFile(KeyFilePath(folder, kPrivateKeyFileName), pem.data(), pem.size(), true) &&
+        WriteFile(KeyFilePath(folder, kEncryptedKeyFileName), encrypted.data(), encrypted.size(), false);
     Z4UD::SecureWipe(pem.data(), pem.size());
-    if (!written) {
-      std::fprintf(stderr, "keytool: cannot write the key files in %s\n", folder.c_str());
-      return 1;
-    }
+    if (!written) return 1;
   } catch (const Z4UD::Exception& error) {
     std::fprintf(stderr, "keytool: Error Code=%x %s\n", static_cast<unsigned>(error.getErrorNo()),
                  error.getErrorMessage().c_str());
@@ -238,6 +249,12 @@ int Digest(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
   if (argc < 3) return Usage();
   const std::string command = argv[1], folder = argv[2];
   if (command == "digest" && argc == 3) return Digest(folder);

@@ -26,9 +26,18 @@
 
 namespace {
 
+constexpr char kUsage[] =
+    "usage: sfxmaker OUT.EXE --unsealer EXE --password P (--folder DIR | --cab CAB) [--salt HEX32] [--verbose]\n"
+    "Exit status: 0 done, 1 failed, 2 usage.\n";
+
 int Fail(const std::string& why) {
   std::fprintf(stderr, "sfxmaker: %s\n", why.c_str());
   return 1;
+}
+
+int Usage(const std::string& complaint) {
+  std::fprintf(stderr, "sfxmaker: %s\n%s", complaint.c_str(), kUsage);
+  return 2;
 }
 
 std::string Option(int argc, char** argv, const char* name) {
@@ -38,7 +47,7 @@ std::string Option(int argc, char** argv, const char* name) {
 }
 
 bool ParseSalt(const std::string& hex, unsigned char salt[16]) {
-  if (hex.size() != 32) return false;
+  if (hex.size() != 32 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
   for (int i = 0; i < 16; ++i) salt[i] = static_cast<unsigned char>(std::stoul(hex.substr(2 * i, 2), nullptr, 16));
   return true;
 }
@@ -77,19 +86,26 @@ const char* Why(CSelfDecryptMaker::Result result) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2)
-    return Fail("usage: sfxmaker OUT.EXE --unsealer EXE --password P (--folder DIR | --cab CAB) [--salt HEX32]");
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
+  if (argc < 2 || argv[1][0] == '-') return Usage("give the program to make first");
   const std::string output = FullPath(argv[1]);
   const std::string unsealer = FullPath(Option(argc, argv, "--unsealer"));
   const std::string password = Option(argc, argv, "--password");
   const std::string folder = Option(argc, argv, "--folder");
   const std::string cab = Option(argc, argv, "--cab");
+  bool verbose = false;
+  for (int i = 2; i < argc; ++i) verbose = verbose || std::strcmp(argv[i], "--verbose") == 0;
   if (output.empty() || unsealer.empty() || password.empty() || folder.empty() == cab.empty())
-    return Fail("bad usage");
+    return Usage("give --unsealer, --password and one of --folder and --cab");
 
   unsigned char fixedSalt[16] = {};
   const std::string saltHex = Option(argc, argv, "--salt");
-  if (!saltHex.empty() && !ParseSalt(saltHex, fixedSalt)) return Fail("salt must be 32 hexadecimal digits");
+  if (!saltHex.empty() && !ParseSalt(saltHex, fixedSalt)) return Usage("--salt takes 32 hexadecimal digits");
   const unsigned char* salt = saltHex.empty() ? nullptr : fixedSalt;
 
   // The cabinet is named after the output file: report.EXE carries report.CAB.
@@ -114,6 +130,8 @@ int main(int argc, char** argv) {
     const std::vector<SfxSource> sources = FilesBelow(fullFolder);
     count = static_cast<unsigned>(sources.size());
     result = maker.Make(sources, cabinetPath, password, program, output, salt);
+    if (verbose && result == CSelfDecryptMaker::Result::Done)
+      for (const SfxSource& source : sources) std::printf("%s\n", source.path.c_str());
   } else {
     CCabinetReader reader(PlatformCabinetSystem());
     if (reader.Open(cab.c_str()) != CabinetStatus::Ok) return Fail("not a readable cabinet: " + cab);

@@ -1,79 +1,128 @@
 // unsealtool: opens a self-decrypting file on the command line, through the
 // same job as Unsealer's progress dialog, for scripts and for anyone who
-// cannot click. Messages are the texts of Unsealer's string table.
+// cannot click. sealtool unpack runs it with its own arguments:
 //
-//   unsealtool unpack SFX --password P [--to DIR] [--overwrite]
+//   unsealtool unpack SFX [--password P | --password-stdin] [--to DIR] [--overwrite]
 //
-// Without --to the files go where Unsealer puts them: the folder next to SFX
-// named after it. An existing folder is only overwritten with --overwrite.
-// Exit status: 0 unpacked, 1 failed, 2 usage, 3 wrong password, 4 not
-// overwritten.
+// The command line and the exit codes are sealtool's. A missing file, a file
+// without a container and an existing output folder are told apart before
+// the job starts; the job's own messages are the texts of Unsealer's string
+// table. Without --to the files go where Unsealer puts them: the folder next
+// to SFX named after it.
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <string>
 
+#include "CancelControl.h"
+#include "CommandLine.h"
 #include "ConsoleJobUser.h"
 #include "PathBuffer.h"
-#include "CancelControl.h"
+#include "PayloadFile.h"
+#include "SecureWipe.h"
+#include "Terminal.h"
+#include "ToolCommon.h"
 #include "UnsealJob.h"
+#include "UnsealPaths.h"
 
 namespace {
 
-int Usage() {
-  std::fputs("usage: unsealtool unpack SFX --password P [--to DIR] [--overwrite]\n", stderr);
-  return 2;
+std::string FullPath(const std::string& path) {
+  char full[kPathBufferSize] = {};
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return length > 0 && length < sizeof full - 1 ? std::string(full) : std::string();
 }
 
-std::string FullFolder(const std::string& folder) {
-  char full[kPathBufferSize] = {};
-  const DWORD length = GetFullPathNameA(folder.c_str(), sizeof full, full, nullptr);
-  if (length == 0 || length >= sizeof full - 1) return {};
-  std::string result = full;
-  if (result.back() != '\\') result += '\\';
-  return result;
-}
+// The job's messages on the console; the overwrite question was settled
+// before the job started, so it is answered without being shown. Progress is
+// sealtool's: a bar on a terminal, a line per file with --verbose.
+class CToolJobUser : public CConsoleJobUser {
+ public:
+  explicit CToolJobUser(const ToolOptions& options) : m_options(options) {}
+  bool AskYesNo(unsigned, unsigned, const char*) override { return m_options.overwrite; }
+  void ShowMessage(unsigned textId, unsigned captionId, const char* suffix, JobMessageIcon icon) override {
+    m_progress.reset();  // the bar's line is cleared before any message
+    if (!m_options.quiet || icon != JobMessageIcon::Information)
+      CConsoleJobUser::ShowMessage(textId, captionId, suffix, icon);
+  }
+  void SetProgressRange(unsigned upper) override {
+    m_total = upper;
+    m_progress = std::make_unique<CProgress>(m_options, upper);
+  }
+  void StepProgress() override {
+    if (m_progress) m_progress->Step("file " + std::to_string(++m_done) + " of " + std::to_string(m_total));
+  }
+
+ private:
+  const ToolOptions& m_options;
+  std::unique_ptr<CProgress> m_progress;
+  unsigned m_total = 0;
+  unsigned m_done = 0;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || std::strcmp(argv[1], "unpack") != 0) return Usage();
-  std::string program, password, to;
-  bool passwordGiven = false, overwrite = false;
-  for (int i = 2; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument == "--password" && i + 1 < argc) {
-      password = argv[++i];
-      passwordGiven = true;
-    } else if (argument == "--to" && i + 1 < argc) {
-      to = argv[++i];
-    } else if (argument == "--overwrite") {
-      overwrite = true;
-    } else if (argument.rfind("--", 0) == 0 || !program.empty()) {
-      return Usage();
-    } else {
-      program = argument;
-    }
+  ToolOptions options;
+  std::string text;
+  switch (ParseCommandLine(argc, argv, options, text)) {
+    case ParseOutcome::Help:
+      std::fputs(text.c_str(), stdout);
+      return kExitOk;
+    case ParseOutcome::Usage:
+      std::fputs(text.c_str(), stderr);
+      return kExitUsage;
+    case ParseOutcome::Run:
+      break;
   }
-  if (program.empty() || !passwordGiven) return Usage();
-
-  char fullProgram[kPathBufferSize] = {};
-  const DWORD length = GetFullPathNameA(program.c_str(), sizeof fullProgram, fullProgram, nullptr);
-  if (length == 0 || length >= sizeof fullProgram) return Usage();
-  const std::string output = to.empty() ? std::string() : FullFolder(to);
-  if (!to.empty() && output.empty()) return Usage();
-
-  CConsoleJobUser user(overwrite ? CConsoleJobUser::Answers::AlwaysYes : CConsoleJobUser::Answers::AlwaysNo);
+  if (options.command != "unpack") {
+    PrintError("unsealtool only unpacks; run sealtool " + options.command);
+    return kExitUsage;
+  }
+  const std::string& given = options.files.front();
+  const std::string program = FullPath(given);
+  if (program.empty()) {
+    PrintError(given + ": the path is too long");
+    return kExitFailed;
+  }
+  if (std::FILE* file = std::fopen(program.c_str(), "rb")) {
+    std::fclose(file);
+  } else {
+    PrintSystemError(given, errno);
+    return kExitFailed;
+  }
+  if (!CPayloadFile(program.c_str()).HasPayload()) {
+    PrintError(given + ": not a self-decrypting file");
+    return kExitFailed;
+  }
+  std::string password;
+  if (!ObtainPassword(options, password)) return kExitUsage;
+  std::string output = options.to.empty() ? OutputFolderFor(program) : FullPath(options.to);
+  if (output.empty()) {
+    PrintError((options.to.empty() ? given : options.to) + ": no output folder can be made of it; give --to DIR");
+    return kExitUsage;
+  }
+  if (output.back() != '\\') output += '\\';
+  const DWORD attributes = GetFileAttributesA(output.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && !options.overwrite) {
+    PrintError(output + ": exists; nothing unpacked (give --overwrite to replace files in it)");
+    return kExitNotOverwritten;
+  }
+  CToolJobUser user(options);
   CNeverCancelled noCancel;  // nothing holds or cancels a job on the command line
-  CUnsealJob job(user, noCancel, fullProgram, password, output);
-  switch (job.Run()) {
+  CUnsealJob job(user, noCancel, program, password, output);
+  const CUnsealJob::End end = job.Run();
+  Z4UD::SecureWipe(password.data(), password.size());
+  switch (end) {
     case CUnsealJob::End::Done:
-      return 0;
+      return kExitOk;
     case CUnsealJob::End::WrongPassword:
-      return 3;
+      PrintError(given + ": wrong password");
+      return kExitWrongPassword;
     case CUnsealJob::End::Declined:
-      return 4;
+      return kExitNotOverwritten;
     case CUnsealJob::End::Failed:
       if (job.ExtractionStatus() != CabinetStatus::Ok)
         std::fprintf(stderr, "unpack: %s\n", CabinetStatusText(job.ExtractionStatus()));
@@ -81,5 +130,6 @@ int main(int argc, char** argv) {
     case CUnsealJob::End::Cancelled:
       break;
   }
-  return 1;
+  PrintError(given + ": not unpacked into " + output);
+  return kExitFailed;
 }
