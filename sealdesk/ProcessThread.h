@@ -11,8 +11,6 @@ class CProcessThread : public CDialogWorkerThread {
 
   int Run() override;
 
-  const ProcessJobRequest& Request() const { return m_request; }
-
  private:
   ProcessJobRequest m_request;
 };
