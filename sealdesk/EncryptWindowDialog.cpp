@@ -1,6 +1,7 @@
 #include "EncryptWindowDialog.h"
 
 #include "AboutDialog.h"
+#include "ProcessProgressDialog.h"
 #include "Resources.h"
 #include "SealdeskProfile.h"
 
@@ -189,16 +190,38 @@ void CEncryptWindowDialog::ShowMessageBox(UINT textId) const {
   ShowMessage(m_hWnd, textId, IDS_CAPTION, MB_OK | MB_ICONEXCLAMATION);
 }
 
-// The jobs behind the start buttons come with the file lists; until then a
-// start with nothing selected is all there is to refuse.
 void CEncryptWindowDialog::OnStartEncrypt() {
-  if (CListViewCtrl(Item(IDC_PLAIN_LIST)).SelectedCount() == 0) ShowMessageBox(IDS_NO_ENCRYPT_SOURCE);
+  StartProcessing(SealMode::Encrypt, FolderSide::Plain, FolderSide::Sealed, IDS_NO_ENCRYPT_SOURCE);
 }
 
 void CEncryptWindowDialog::OnStartDecrypt() {
-  if (CListViewCtrl(Item(IDC_SEALED_LIST)).SelectedCount() == 0) ShowMessageBox(IDS_NO_DECRYPT_SOURCE);
+  StartProcessing(SealMode::Decrypt, FolderSide::Sealed, FolderSide::Plain, IDS_NO_DECRYPT_SOURCE);
 }
 
+void CEncryptWindowDialog::StartProcessing(SealMode mode, FolderSide source, FolderSide destination,
+                                           UINT nothingSelected) {
+  const CFileListCtrl& sourceList = ListOf(source);
+  if (sourceList.SelectedCount() == 0) {
+    ShowMessageBox(nothingSelected);
+    return;
+  }
+  ProcessJobRequest request;
+  request.mode = mode;
+  request.plaintextCopyAllowed = mode == SealMode::Decrypt && m_plaintextCopyAllowed;
+  request.sourceFolder = TreeOf(source).SelectedPath();
+  request.destinationFolder = TreeOf(destination).SelectedPath();
+  for (int row = sourceList.NextSelected(); row >= 0; row = sourceList.NextSelected(row))
+    request.selectedNames.push_back(sourceList.ItemText(row, 0));
+  {
+    CProcessProgressDialog progress(std::move(request));
+    progress.DoModal(m_hWnd);
+  }
+  // Show the results.
+  TreeOf(destination).Refresh({}, true);
+}
+
+// Self-decrypting creation builds on the same job; until it comes, a start
+// with nothing selected is all there is to refuse.
 void CEncryptWindowDialog::OnStartSelfDecrypt() {
   if (CListViewCtrl(Item(IDC_PLAIN_LIST)).SelectedCount() == 0) ShowMessageBox(IDS_NO_SELF_DECRYPT_SOURCE);
 }

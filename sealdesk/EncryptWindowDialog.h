@@ -81,6 +81,9 @@ class CEncryptWindowDialog : public CDialog {
   void OnStartEncrypt();
   void OnStartDecrypt();
   void OnStartSelfDecrypt();
+  // Runs the file processing job on the selected rows of `source`'s list, from
+  // its tree's folder into `destination`'s, then shows the results there.
+  void StartProcessing(SealMode mode, FolderSide source, FolderSide destination, UINT nothingSelected);
   LRESULT OnModeChanged(NMHDR*);
   LRESULT OnSplitterMoved(NMHDR* header);
 

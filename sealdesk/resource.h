@@ -39,15 +39,23 @@
 #define IDS_BAD_PASSWORD_LENGTH 111     // empty password or one over 64 bytes
 #define IDS_BAD_NAME_CHARACTERS 126     // the file name holds a character a name cannot have
 
+// String table: the file processing job.
+#define IDS_ENCRYPTED 112                // encryption ran to its end
+#define IDS_CANCEL_ENCRYPT_QUESTION 114  // Cancel in modes 0 and 2
+#define IDS_DECRYPTED 121                // decryption ran to its end
+#define IDS_CANCEL_DECRYPT_QUESTION 122  // Cancel in mode 1
+
 // Icons, one per mode, and the image strip of the trees and lists.
 #define IDI_MODE_ENCRYPT 128
 #define IDI_MODE_SELF_DECRYPT 132
 #define IDI_MODE_DECRYPT 133
 #define IDB_ITEM_IMAGES 134
+#define IDI_PROGRESS 137  // icon of the progress dialog
 
 // Dialogs.
 #define IDD_ABOUTBOX 100
 #define IDD_ENCRYPT_WINDOW 102
+#define IDD_PROCESS_PROGRESS 130
 
 // Main window controls. The plain side holds what is or becomes plaintext.
 #define IDC_PLAIN_TREE 1000
@@ -72,6 +80,10 @@
 #define IDC_TEXT_SELF_DECRYPT_SOURCE 1022
 #define IDC_TEXT_SELF_DECRYPT_DESTINATION 1023
 #define IDC_SPLITTER 1024
+
+// Progress dialog controls.
+#define IDC_PROCESS_PROGRESS 1025
+#define IDC_PROCESS_STATUS 1028  // empty; the self-decrypting steps write it
 
 #define IDM_ABOUTBOX 0x0010  // system-menu command of the version box
 

@@ -4,14 +4,15 @@
 Run once by hand when the artwork changes; the generated files are kept in the repository.
     python3 tools/make_sealdesk_art.py sealdesk/res
 Icons: encrypt.ico (closed padlock, mode /C), decrypt.ico (open padlock, mode /D),
-selfdecrypt.ico (padlock on a program window, mode /E). images.bmp: sixteen 17x16 images
+selfdecrypt.ico (padlock on a program window, mode /E), progress.ico (the key of the
+progress dialog, as Unsealer's). images.bmp: sixteen 17x16 images
 side by side, 24-bit, white is the mask colour.
 """
 import struct
 import sys
 from pathlib import Path
 
-from make_icons import canvas, disc, fill, ico
+from make_icons import canvas, disc, fill, ico, key
 
 WHITE = (255, 255, 255, 255)
 
@@ -213,6 +214,7 @@ def main():
     (folder / "encrypt.ico").write_bytes(ico([encrypt_icon(32), encrypt_icon(16)]))
     (folder / "decrypt.ico").write_bytes(ico([decrypt_icon(32), decrypt_icon(16)]))
     (folder / "selfdecrypt.ico").write_bytes(ico([selfdecrypt_icon(32), selfdecrypt_icon(16)]))
+    (folder / "progress.ico").write_bytes(ico([key(32), key(16)]))
     (folder / "images.bmp").write_bytes(bmp(strip_images()))
 
 

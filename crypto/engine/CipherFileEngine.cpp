@@ -218,11 +218,29 @@ int CCipherFileEngine::DecryptToFolder(const std::string& source, const std::str
   return FinishBody(ChunkDirection::Decrypt, input, output, work, keys, source, folder);
 }
 
+ChunkLoopSettings CCipherFileEngine::SettingsForBody(CStdioFile& input) const {
+  // A body within one chunk needs neither the transform threads nor their
+  // chunk-sized buffers: setting those up would cost a small file many times
+  // its own work. The bytes written are the same either way.
+  ChunkLoopSettings settings = m_loopSettings;
+  const std::size_t chunkSize = settings.chunkSize > 0 ? settings.chunkSize : SealedFile::kChunkSize;
+  const std::int64_t position = input.Tell();
+  if (position < 0) return settings;
+  const std::int64_t end = input.SeekEnd();
+  if (!input.Seek(position, SEEK_SET) || end < position) return settings;
+  const auto left = static_cast<std::uint64_t>(end - position);
+  if (left < chunkSize) {
+    settings.transformThreads = 0;
+    settings.bufferSize = static_cast<std::size_t>(left) + 1;  // one read reaches the end
+  }
+  return settings;
+}
+
 int CCipherFileEngine::FinishBody(ChunkDirection direction, CStdioFile& input, CWorkFile& output,
                                   const std::string& work, const ChunkKeySource& keys, const std::string& source,
                                   const std::string& folder) {
   CStdioChunkSource reader(input);
-  ChunkLoopResult result = RunChunkLoop(direction, reader, output, keys, m_loopSettings);
+  ChunkLoopResult result = RunChunkLoop(direction, reader, output, keys, SettingsForBody(input));
   input.Close();
   // Closing flushes the last bytes: a failure there is a failed write too.
   if (!output.Close() && result == ChunkLoopResult::Done) result = ChunkLoopResult::WriteFailed;

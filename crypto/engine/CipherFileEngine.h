@@ -129,6 +129,8 @@ class CCipherFileEngine : public CDiskObject {
   bool Place(const std::string& file, const std::string& folder, const std::string& destination, bool movable);
   // Runs the chunk loop from `input`'s position to the work file `work`, closes
   // the work file, and places it; deletes it on every path.
+  // The chunk loop's settings for what is left of `input`.
+  ChunkLoopSettings SettingsForBody(class CStdioFile& input) const;
   int FinishBody(ChunkDirection direction, class CStdioFile& input, class CWorkFile& output,
                  const std::string& work, const ChunkKeySource& keys, const std::string& source,
                  const std::string& folder);

@@ -45,3 +45,17 @@ SHOWN = {
 # The tree that takes the focus while its list has no selected row.
 FOCUS_TREE = {(0, 0): PLAIN_TREE, (0, 1): SEALED_TREE, (1, 0): SEALED_TREE, (1, 1): PLAIN_TREE,
               (2, 0): PLAIN_TREE, (2, 1): SEALED_TREE}
+
+# The file processing job.
+PROCESS_PROGRESS, PROCESS_STATUS = 1025, 1028
+ENCRYPTED = "暗号化処理が正常に完了しました。"
+DECRYPTED = "復号化処理が正常に完了しました。"
+CANCEL_ENCRYPT = "暗号化処理をキャンセルします。よろしいですか？"
+CANCEL_DECRYPT = "復号化処理をキャンセルします。よろしいですか？"
+OVERWRITE_CAPTION = "ファイルの上書きの確認"
+OVERWRITE_QUESTION = "指定したファイルが既に存在します。上書きしてもよろしいですか？\n\n"  # + the path
+OVERWRITE_ALL = "以降のファイルを全て上書きします。よろしいですか？"
+SKIP_ALL = "以降のファイルを全て上書きしないようにします。よろしいですか？"
+KIND_NOT_ALLOWED = "平文ファイルのコピー権限がありません。\n復号化処理を中断します。"
+WRONG_KEY = "暗号化に使用した暗号キーが違います。復号化できません。"
+OVERWRITE_FAILED = "平文ファイルは、同じフォルダにコピーすることはできません。\n復号化処理を中断します。"

@@ -108,6 +108,31 @@ TEST_F(SealdeskEngine, MultiChunkFilesAreChunkedAsTheFormatSaysWhateverTheBuffer
   ExpectNoWorkFile();
 }
 
+TEST_F(SealdeskEngine, BodiesOnEitherSideOfOneChunkSealAndOpenAlike) {
+  // A body within one chunk runs without the transform threads; its bytes must not show it.
+  ChunkLoopSettings settings;
+  settings.chunkSize = 1000;
+  settings.transformThreads = 2;
+  for (const std::size_t size : {0u, 1u, 999u, 1000u, 1001u, 2500u}) {
+    SCOPED_TRACE(size);
+    const Bytes plain = RandomBytes(size, static_cast<unsigned>(size) + 1);
+    WriteAll(scratch.Src("body.bin"), plain);
+    auto sealer = Engine(kEncrypt, kAllowEncrypt, CCipherFileEngine::OverwriteAll);
+    sealer->SetChunkLoopSettings(settings);
+    ASSERT_EQ(sealer->ProcessFile(scratch.Src("body.bin"), scratch.Dst()), 1);
+    const Bytes sealed = ReadAll(scratch.Dst("body.bin"));
+    ASSERT_EQ(sealed.size(), 45 + size);
+    EXPECT_TRUE(OpenChunkByChunk(sealed, settings.chunkSize) == plain);
+
+    WriteAll(scratch.Src("body.sealed"), sealed);
+    auto opener = Engine(kDecrypt, kAllowDecrypt, CCipherFileEngine::OverwriteAll);
+    opener->SetChunkLoopSettings(settings);
+    ASSERT_EQ(opener->ProcessFile(scratch.Src("body.sealed"), scratch.Dst()), 1);
+    EXPECT_TRUE(ReadAll(scratch.Dst("body.sealed")) == plain);
+  }
+  ExpectNoWorkFile();
+}
+
 TEST_F(SealdeskEngine, DispatchesOnKindOrModeWithinTheMask) {
   const Bytes plain = Text("plain text that is long enough to be more than a header, surely");
   const Bytes sealed = Seal("x", plain);
