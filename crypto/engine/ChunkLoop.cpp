@@ -1,6 +1,7 @@
 #include "ChunkLoop.h"
 
 #include <algorithm>
+#include <charconv>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -11,8 +12,15 @@
 
 #include "SecureWipe.h"
 
+// Without printf: on Windows it would link MinGW's whole formatter into Unsealer.
 void ReportLibraryError(const Z4UD::Exception& error) {
-  std::printf("Error Code=%x\n%s\n", static_cast<unsigned>(error.getErrorNo()), error.getErrorMessage().c_str());
+  char code[2 * sizeof(unsigned) + 1];
+  *std::to_chars(code, code + sizeof code - 1, static_cast<unsigned>(error.getErrorNo()), 16).ptr = '\0';
+  std::fputs("Error Code=", stdout);
+  std::fputs(code, stdout);
+  std::fputc('\n', stdout);
+  std::fputs(error.getErrorMessage().c_str(), stdout);
+  std::fputc('\n', stdout);
   std::fflush(stdout);
 }
 
