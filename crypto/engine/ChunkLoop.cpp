@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
-#include <thread>
 
+#include "PortableThreads.h"
 #include "SecureWipe.h"
 
 // Without printf: on Windows it would link MinGW's whole formatter into Unsealer.
@@ -217,7 +215,7 @@ class CParallelLoop {
 
   ChunkLoopResult Run() {
     {
-      std::lock_guard<std::mutex> lock(m_mutex);
+      CLockGuard lock(m_mutex);
       m_started = true;
     }
     m_changed.notify_all();
@@ -225,7 +223,7 @@ class CParallelLoop {
     for (std::int64_t index = 0;; ++index) {
       Slot& slot = SlotOf(index);
       {
-        std::unique_lock<std::mutex> lock(m_mutex);
+        CUniqueLock lock(m_mutex);
         m_changed.wait(lock, [&] {
           return (slot.index == index && (slot.state == State::Done || slot.state == State::Failed)) ||
                  (m_readerEnded && index >= m_readEnd);
@@ -237,7 +235,7 @@ class CParallelLoop {
       }
       const bool written = m_sink.Write(slot.data.get(), slot.size);
       {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        CLockGuard lock(m_mutex);
         slot.state = State::Free;
         slot.index = -1;
       }
@@ -265,17 +263,17 @@ class CParallelLoop {
 
   void Stop() {
     {
-      std::lock_guard<std::mutex> lock(m_mutex);
+      CLockGuard lock(m_mutex);
       m_abort = true;
     }
     m_changed.notify_all();
-    for (std::thread& worker : m_workers) worker.join();
+    for (CThread& worker : m_workers) worker.join();
     m_workers.clear();
   }
 
   void EndReading(std::int64_t end, ChunkLoopResult result) {
     {
-      std::lock_guard<std::mutex> lock(m_mutex);
+      CLockGuard lock(m_mutex);
       m_readerEnded = true;
       m_readEnd = end;
       m_readResult = result;
@@ -287,7 +285,7 @@ class CParallelLoop {
     for (std::int64_t index = 0;; ++index) {
       Slot& slot = SlotOf(index);
       {
-        std::unique_lock<std::mutex> lock(m_mutex);
+        CUniqueLock lock(m_mutex);
         m_changed.wait(lock, [&] { return m_abort || (m_started && slot.state == State::Free); });
         if (m_abort) return;
       }
@@ -302,7 +300,7 @@ class CParallelLoop {
         return EndReading(index, ChunkLoopResult::KeyFailed);
       }
       {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        CLockGuard lock(m_mutex);
         slot.index = index;
         slot.state = State::Filled;
       }
@@ -318,7 +316,7 @@ class CParallelLoop {
 
   void TransformMain() {
     CChunkCipher first, second;
-    std::unique_lock<std::mutex> lock(m_mutex);
+    CUniqueLock lock(m_mutex);
     for (;;) {
       // Another thread may take the awaited chunks meanwhile: look again at
       // whichever chunk is next every time. One chunk alone only at the end.
@@ -372,9 +370,9 @@ class CParallelLoop {
   const unsigned m_threads;
 
   std::vector<Slot> m_slots;
-  std::vector<std::thread> m_workers;
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
+  std::vector<CThread> m_workers;
+  CMutex m_mutex;
+  CConditionVariable m_changed;
   bool m_started = false;  // the reader waits for it, so a failed start has read nothing
   bool m_abort = false;
   bool m_readerEnded = false;
