@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Where a program's bytes come from, read from the map file GNU ld writes (-Wl,-Map).
 
-    python3 scripts/linkmap-sizes.py build/win64/unsealer/Unsealer.map [--objects] [--top N]
+    python3 scripts/linkmap-sizes.py build/win64/unsealer/Unsealer.map [--objects | --sections] [--top N]
 
 Prints the size of each output section, then the bytes each input brought into
 the image: per library (or, with --objects, per archive member), split by
-section, largest first. Debug sections are left out; .bss takes no file space
-and is not counted in the total. Compare the output of two builds to see what
-grew.
+section, largest first. With --sections it lists the largest input sections
+instead: with function and data sections, single functions and tables (pipe
+through x86_64-w64-mingw32-c++filt to read C++ names). Debug sections are left
+out; .bss takes no file space and is not counted in the total. Compare the
+output of two builds to see what grew.
 """
 import argparse
 import collections
@@ -32,6 +34,7 @@ def read_map(path, per_object):
     pending = None
     totals = collections.Counter()
     inputs = collections.defaultdict(collections.Counter)
+    pieces = []  # (size, input section, input)
     for line in lines[start:]:
         match = OUTPUT_SECTION.match(line)
         if match:
@@ -49,20 +52,27 @@ def read_map(path, per_object):
         size = int(match.group(2), 16)
         if size == 0:
             continue
+        name = input_name(match.group(3), per_object)
         totals[section] += size
-        inputs[input_name(match.group(3), per_object)][section] += size
-    return totals, inputs
+        inputs[name][section] += size
+        pieces.append((size, match.group(1) or section, name))
+    return totals, inputs, pieces
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("map")
     parser.add_argument("--objects", action="store_true", help="one row per archive member")
+    parser.add_argument("--sections", action="store_true", help="the largest input sections")
     parser.add_argument("--top", type=int, default=40, help="rows to print (default 40)")
     args = parser.parse_args()
-    totals, inputs = read_map(args.map, args.objects)
+    totals, inputs, pieces = read_map(args.map, args.objects or args.sections)
 
     print("sections: " + ", ".join(f"{name} {size}" for name, size in totals.items()))
+    if args.sections:
+        for size, section, name in sorted(pieces, reverse=True)[: args.top]:
+            print(f"{size:>7} {section} ({name})")
+        return
 
     def file_bytes(sizes):
         return sum(size for name, size in sizes.items() if name != ".bss")
