@@ -24,6 +24,8 @@ OUTPUT_SECTION = re.compile(r"^(\.\w+)\s")
 
 def input_name(path, per_object):
     name = re.sub(r"^.*/", "", path)
+    if re.match(r"^\w+\.ltrans\d+\.ltrans\.o$", name):
+        return "(link-time optimised code)"  # a temporary file, named anew at each link
     return name if per_object else re.sub(r"\(.*\)$", "", name)
 
 
