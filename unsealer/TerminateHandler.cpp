@@ -1,7 +1,7 @@
 // libstdc++'s default terminate handler prints the escaped exception's type
-// name, and for that links its whole demangler (45 KB, a tenth of this
-// program). Unsealer has no console to print on: its handler tells the
-// debugger output and aborts, as the default one does after printing.
+// name, and for that links its whole demangler (45 KB). Unsealer has no
+// console to print on: its handler tells the debugger output and aborts, as
+// the default one does after printing.
 #include <windows.h>
 
 #include <cstdlib>
