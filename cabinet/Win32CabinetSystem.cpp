@@ -125,9 +125,10 @@ class CWin32CabinetSystem final : public CCabinetSystem {
   }
 };
 
+// Initialised at compile time: a function-local static would bring libstdc++'s
+// thread-safe guard code into Unsealer.
+constinit CWin32CabinetSystem g_system;
+
 }  // namespace
 
-CCabinetSystem& PlatformCabinetSystem() {
-  static CWin32CabinetSystem system;
-  return system;
-}
+CCabinetSystem& PlatformCabinetSystem() { return g_system; }

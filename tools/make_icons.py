@@ -1,5 +1,10 @@
 #!/usr/bin/env python3
-"""Draws the programs' icons (32x32 and 16x16, 32-bit) and writes them as .ico files.
+"""Draws the programs' icons (32x32 and 16x16) and writes them as .ico files.
+
+Each drawing has a handful of colours and fully transparent or opaque pixels,
+so it is stored with a 16-colour palette and a transparency mask: the same
+pixels as 32-bit colour in a fifth of the bytes (every self-decrypting file
+carries Unsealer's icons).
 
 Run once by hand when the artwork changes; the .ico files are kept in the repository.
     python3 tools/make_icons.py unsealer/res
@@ -59,11 +64,28 @@ def key(size):
 
 
 def dib(img):
+    """A 4-bit DIB: palette index 0 (black) under the mask's transparent pixels."""
     size = len(img)
-    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
-    pixels = b"".join(struct.pack("BBBB", b, g, r, a) for row in reversed(img) for (r, g, b, a) in row)
-    mask_row = ((size + 31) // 32) * 4
-    return header + pixels + bytes(mask_row * size)
+    opaque = sorted({pixel[:3] for row in img for pixel in row if pixel[3] == 255})
+    if len(opaque) > 15 or any(pixel[3] not in (0, 255) for row in img for pixel in row):
+        sys.exit("make_icons.py: a drawing needs at most 15 colours and no partial transparency")
+    palette = [(0, 0, 0)] + opaque
+    index = {rgb: i for i, rgb in enumerate(palette)}
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 4, 0, 0, 0, 0, 16, 0)
+    colours = b"".join(struct.pack("BBBB", b, g, r, 0) for (r, g, b) in palette + [(0, 0, 0)] * (16 - len(palette)))
+    row_bytes = ((size * 4 + 31) // 32) * 4
+    mask_row_bytes = ((size + 31) // 32) * 4
+    pixels = mask = b""
+    for row in reversed(img):
+        nibbles = [index[pixel[:3]] if pixel[3] == 255 else 0 for pixel in row]
+        packed = bytes((nibbles[x] << 4) | nibbles[x + 1] for x in range(0, size, 2))
+        pixels += packed.ljust(row_bytes, b"\0")
+        bits = 0
+        for x, pixel in enumerate(row):
+            if pixel[3] == 0:
+                bits |= 1 << (mask_row_bytes * 8 - 1 - x)
+        mask += bits.to_bytes(mask_row_bytes, "big")
+    return header + colours + pixels + mask
 
 
 def ico(images):
@@ -71,7 +93,7 @@ def ico(images):
     out = struct.pack("<HHH", 0, 1, len(blobs))
     offset = 6 + 16 * len(blobs)
     for img, blob in zip(images, blobs):
-        out += struct.pack("<BBBBHHII", len(img), len(img), 0, 0, 1, 32, len(blob), offset)
+        out += struct.pack("<BBBBHHII", len(img), len(img), 16, 0, 1, 4, len(blob), offset)
         offset += len(blob)
     return out + b"".join(blobs)
 

@@ -1,18 +1,24 @@
 #include "ChunkLoop.h"
 
 #include <algorithm>
-#include <condition_variable>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
-#include <thread>
 
+#include "PortableThreads.h"
 #include "SecureWipe.h"
 
+// Without printf: on Windows it would link MinGW's whole formatter into Unsealer.
 void ReportLibraryError(const Z4UD::Exception& error) {
-  std::printf("Error Code=%x\n%s\n", static_cast<unsigned>(error.getErrorNo()), error.getErrorMessage().c_str());
+  char code[2 * sizeof(unsigned) + 1];
+  *std::to_chars(code, code + sizeof code - 1, static_cast<unsigned>(error.getErrorNo()), 16).ptr = '\0';
+  std::fputs("Error Code=", stdout);
+  std::fputs(code, stdout);
+  std::fputc('\n', stdout);
+  std::fputs(error.getErrorMessage().c_str(), stdout);
+  std::fputc('\n', stdout);
   std::fflush(stdout);
 }
 
@@ -209,7 +215,7 @@ class CParallelLoop {
 
   ChunkLoopResult Run() {
     {
-      std::lock_guard<std::mutex> lock(m_mutex);
+      CLockGuard lock(m_mutex);
       m_started = true;
     }
     m_changed.notify_all();
@@ -217,7 +223,7 @@ class CParallelLoop {
     for (std::int64_t index = 0;; ++index) {
       Slot& slot = SlotOf(index);
       {
-        std::unique_lock<std::mutex> lock(m_mutex);
+        CUniqueLock lock(m_mutex);
         m_changed.wait(lock, [&] {
           return (slot.index == index && (slot.state == State::Done || slot.state == State::Failed)) ||
                  (m_readerEnded && index >= m_readEnd);
@@ -229,7 +235,7 @@ class CParallelLoop {
       }
       const bool written = m_sink.Write(slot.data.get(), slot.size);
       {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        CLockGuard lock(m_mutex);
         slot.state = State::Free;
         slot.index = -1;
       }
@@ -257,17 +263,17 @@ class CParallelLoop {
 
   void Stop() {
     {
-      std::lock_guard<std::mutex> lock(m_mutex);
+      CLockGuard lock(m_mutex);
       m_abort = true;
     }
     m_changed.notify_all();
-    for (std::thread& worker : m_workers) worker.join();
+    for (CThread& worker : m_workers) worker.join();
     m_workers.clear();
   }
 
   void EndReading(std::int64_t end, ChunkLoopResult result) {
     {
-      std::lock_guard<std::mutex> lock(m_mutex);
+      CLockGuard lock(m_mutex);
       m_readerEnded = true;
       m_readEnd = end;
       m_readResult = result;
@@ -279,7 +285,7 @@ class CParallelLoop {
     for (std::int64_t index = 0;; ++index) {
       Slot& slot = SlotOf(index);
       {
-        std::unique_lock<std::mutex> lock(m_mutex);
+        CUniqueLock lock(m_mutex);
         m_changed.wait(lock, [&] { return m_abort || (m_started && slot.state == State::Free); });
         if (m_abort) return;
       }
@@ -294,7 +300,7 @@ class CParallelLoop {
         return EndReading(index, ChunkLoopResult::KeyFailed);
       }
       {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        CLockGuard lock(m_mutex);
         slot.index = index;
         slot.state = State::Filled;
       }
@@ -310,7 +316,7 @@ class CParallelLoop {
 
   void TransformMain() {
     CChunkCipher first, second;
-    std::unique_lock<std::mutex> lock(m_mutex);
+    CUniqueLock lock(m_mutex);
     for (;;) {
       // Another thread may take the awaited chunks meanwhile: look again at
       // whichever chunk is next every time. One chunk alone only at the end.
@@ -364,9 +370,9 @@ class CParallelLoop {
   const unsigned m_threads;
 
   std::vector<Slot> m_slots;
-  std::vector<std::thread> m_workers;
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
+  std::vector<CThread> m_workers;
+  CMutex m_mutex;
+  CConditionVariable m_changed;
   bool m_started = false;  // the reader waits for it, so a failed start has read nothing
   bool m_abort = false;
   bool m_readerEnded = false;

@@ -2,7 +2,6 @@
 #include <windows.h>
 #include <wincrypt.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "PasswordKey.h"
@@ -29,7 +28,12 @@ int Md5Hex(char* output, std::size_t capacity, const void* data, std::size_t len
   if (!ok) return -1;
 
   std::memset(output, 0, capacity);
-  for (int i = 0; i < 16; ++i) std::snprintf(output + 2 * i, 3, "%02x", value[i]);
+  // Digits by hand: snprintf would link MinGW's whole formatter into Unsealer.
+  static const char kDigits[] = "0123456789abcdef";
+  for (int i = 0; i < 16; ++i) {
+    output[2 * i] = kDigits[value[i] >> 4];
+    output[2 * i + 1] = kDigits[value[i] & 0xF];
+  }
   output[32] = '\0';
   return 0;
 }
