@@ -35,12 +35,21 @@ def driver(*args, timeout=None):
     Wine start that hangs, with room for a loaded machine. Every failure of the
     driver itself prints a JSON line; a run that ends with neither output nor
     an error text never got to the driver (Wine failed to start it, seen on a
-    loaded machine), so it is tried again, twice at most."""
+    loaded machine), so it is tried again, twice at most. A run that outlives
+    its own wait by a minute hung in Wine's start (seen on a loaded machine
+    too); it is ended and tried once more, and a second hang fails."""
     if timeout is None:
         waits = [int(args[i + 1]) for i, a in enumerate(args[:-1]) if a == "--timeout"]
         timeout = max(waits, default=0) / 1000 + 60
+    hung = False
     for _ in range(3):
-        returncode, lines, errors = _run_driver(args, timeout)
+        try:
+            returncode, lines, errors = _run_driver(args, timeout)
+        except subprocess.TimeoutExpired:
+            if hung:
+                raise
+            hung = True
+            continue
         if returncode == 0 or lines or errors.strip():
             break
         time.sleep(1)
