@@ -3,11 +3,10 @@ Wine: names of devices, entries that claim more than the cabinet holds or
 share their bytes (decompression bombs), names that differ only in case, paths
 too long for Windows and a damaged body. Each is refused with its reason, ends
 (a device never blocks it), and leaves nothing in the output folder or the
-work folder. Also a result copied onto a volume that fills up part-way: no
-part of it under the final name."""
+work folder. Also a sealed file cut off in its header, refused when opened.
+(A copy that fails part-way is tested natively: a file-size limit on a Wine
+process can reach the prefix's shared helpers.)"""
 import os
-import resource
-import signal
 import struct
 import subprocess
 import unittest
@@ -157,40 +156,6 @@ class DamagedSealedFileTest(unittest.TestCase):
         self.assertIn("ファイルオープンに失敗しました。", opened.stdout.decode("cp932", "replace") +
                       opened.stderr.decode("cp932", "replace"))
         self.assertFalse((target / "cut.txt").exists())
-
-
-def limit_file_size(limit):
-    def apply():
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # writes beyond the limit fail instead
-        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
-    return apply
-
-
-class FullDiskPlacementTest(unittest.TestCase):
-    """A sealed file is copied unchanged by `seal`; the copy fails part-way
-    when the process may write only 200 KB to a file."""
-
-    def test_a_failed_copy_leaves_nothing_under_the_final_name(self):
-        session = Session()
-        self.addCleanup(session.close)
-        keys = session.folder / "keys"
-        keys.mkdir()
-        run = dict(timeout=300, stdin=subprocess.DEVNULL, capture_output=True)
-        subprocess.run([WINE_RUN, KEYTOOL, "create", win_path(keys), "--bits", "2048"], check=True, **run)
-        (session.folder / "big.bin").write_bytes(os.urandom(300_000))
-        sealed = session.folder / "sealed"
-        subprocess.run([WINE_RUN, SEALTOOL, "seal", "--keys", win_path(keys), win_path(session.folder / "big.bin"),
-                        "--to", win_path(sealed)], check=True, **run)
-        target = session.folder / "copy"
-        target.mkdir()
-        copy = subprocess.run([WINE_RUN, SEALTOOL, "seal", "--keys", win_path(keys), win_path(sealed / "big.bin"),
-                               "--to", win_path(target)], preexec_fn=limit_file_size(200 * 1024), **run)
-        self.assertNotEqual(copy.returncode, 0)
-        self.assertEqual(list(target.iterdir()), [])
-        # Without the limit the same copy succeeds.
-        subprocess.run([WINE_RUN, SEALTOOL, "seal", "--keys", win_path(keys), win_path(sealed / "big.bin"),
-                        "--to", win_path(target)], check=True, **run)
-        self.assertEqual((target / "big.bin").read_bytes(), (sealed / "big.bin").read_bytes())
 
 
 def setUpModule():

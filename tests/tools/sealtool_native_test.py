@@ -5,7 +5,9 @@ import os
 import pty
 import select
 import re
+import resource
 import shutil
+import signal
 import stat
 import subprocess
 import tempfile
@@ -178,6 +180,34 @@ class HostileUnpackTest(Sandbox):
                 oracle = self.dir / "oracle"
                 subprocess.run(["cabextract", "-q", "-d", oracle, cab], check=True, capture_output=True)
                 self.assertEqual(tree(self.dir / "out"), tree(oracle))
+
+
+def limit_file_size(limit):
+    def apply():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # writes beyond the limit fail instead
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    return apply
+
+
+class FullDiskTest(Sandbox):
+    """`seal` copies a sealed file unchanged; allowed to write only 200 KB to a
+    file, the copy fails part-way and nothing is left under the final name."""
+
+    def test_a_failed_copy_leaves_nothing_under_the_final_name(self):
+        data = self.dir / "big.bin"
+        data.write_bytes(os.urandom(300_000))
+        code, _, err = run("seal", "--keys", KEYS / "main", data, "--to", self.dir / "sealed")
+        self.assertEqual(code, 0, err)
+        sealed = self.dir / "sealed" / "big.bin"
+        target = self.dir / "copy"
+        target.mkdir()
+        limited = subprocess.run([SEALTOOL, "seal", "--keys", KEYS / "main", sealed, "--to", target],
+                                 capture_output=True, env=ENV, timeout=120, preexec_fn=limit_file_size(200 * 1024))
+        self.assertNotIn(limited.returncode, (0, SANITIZED), limited.stderr)
+        self.assertEqual(list(target.iterdir()), [])
+        code, _, err = run("seal", "--keys", KEYS / "main", sealed, "--to", target)
+        self.assertEqual(code, 0, err)
+        self.assertEqual((target / "big.bin").read_bytes(), sealed.read_bytes())
 
 
 class RoundTripTest(Sandbox):
