@@ -65,14 +65,7 @@ CProcessJob::End CProcessJob::Run() {
   }
   m_user.SetProgressRange(ProgressRange(items.files.size(), mode));
 
-  if (mode == SealMode::SelfDecrypt) {
-    // ---- Hand-off: self-decrypting creation goes on from here (its work
-    // folder, a second engine for the password key, the cabinet, the
-    // program), with `items.files`, the four steps left on the bar and the
-    // request's file name and password. Until it exists the job stops here;
-    // the main window does not start mode 2 yet.
-    return End::SelfDecryptPending;
-  }
+  if (mode == SealMode::SelfDecrypt) return MakeSelfDecrypting(engine, items.files);
 
   MirrorFolders(engine, items.folders);
   return ProcessFiles(engine, items.files);
