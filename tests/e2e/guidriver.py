@@ -87,10 +87,10 @@ class Session:
         self.processes.append(process)
         return process
 
-    def start_detached(self, program, cwd=None, unset=None, set_var=None):
+    def start_detached(self, program, cwd=None, unset=None, set_var=None, arguments=()):
         """Starts a program through the driver, which can change its environment."""
         self.exe_names.add(Path(str(program).replace("\\", "/")).name)
-        args = ["start", win_path(program) if str(program).startswith("/") else program]
+        args = ["start", win_path(program) if str(program).startswith("/") else program, *arguments]
         for option, value in (("--cwd", cwd), ("--unset", unset), ("--set", set_var)):
             if value:
                 args += [option, value]
