@@ -21,6 +21,8 @@ from sealdesk_ui import *  # noqa: F401,F403 (texts and ids)
 import unsealer_ui
 
 PAYLOADTOOL = os.environ["TESS_PAYLOADTOOL"]
+SEALTOOL = os.environ["TESS_SEALTOOL"]
+NATIVE_SEALTOOL = os.environ["TESS_NATIVE_SEALTOOL"]
 REFERENCE_UNSEALER = Path(SEALDESK).with_name("Unsealer.EXE")
 JOB_TIMEOUT = process.JOB_TIMEOUT
 READONLY, HIDDEN = 0x1, 0x2
@@ -127,17 +129,16 @@ class SelfDecryptTest(process.ProcessTest):
         self.session.wait_exit(exe, 60000)
         return program.with_suffix("")
 
-    def assert_unpacked_like_the_source(self, output, names):
+    def assert_unpacked_like_the_source(self, output, names, attributes=True):
         expected = sorted(n.replace("/", os.sep) for n in names)
         self.assertEqual(relative_files(output), expected)
         for name in expected:
             with self.subTest(file=name):
                 self.assertEqual((output / name).read_bytes(), (self.source / name).read_bytes())
                 self.assertEqual(int((output / name).stat().st_mtime), int((self.source / name).stat().st_mtime))
-        for name, attributes in (("tree/a.txt", READONLY), ("tree/secret.txt", READONLY | HIDDEN),
-                                 ("報告.txt", 0)):
-            self.assertEqual(self.session.attributes(win_path(output / name)) & (READONLY | HIDDEN), attributes,
-                             name)
+        expected = [("tree/a.txt", READONLY), ("tree/secret.txt", READONLY | HIDDEN), ("報告.txt", 0)]
+        for name, flags in expected if attributes else expected[:1]:
+            self.assertEqual(self.session.attributes(win_path(output / name)) & (READONLY | HIDDEN), flags, name)
 
     def container_fields(self, program):
         info = subprocess.run([WINE_RUN, PAYLOADTOOL, "info", win_path(program)], capture_output=True, timeout=120,
@@ -186,6 +187,27 @@ class PackTest(SelfDecryptTest):
 
         output = self.open_in_unsealer(program, password)
         self.assert_unpacked_like_the_source(output, files)
+        self.assert_work_folder_empty()
+
+        # The same names from the same folder, with the same salt: the same bytes.
+        tool_copy = self.session.folder / "tool" / "packed.EXE"
+        tool_copy.parent.mkdir()
+        subprocess.run([WINE_RUN, SEALTOOL, "pack", win_path(tool_copy), "--password-stdin", "--unsealer",
+                        win_path(REFERENCE_UNSEALER), "--from", win_path(self.source), "--test-salt", fields["salt"],
+                        "--quiet", "tree", "報告.txt"],
+                       input=(password + "\n").encode("cp932"), check=True, timeout=300, capture_output=True)
+        self.assertEqual(tool_copy.read_bytes(), data)
+
+    def test_the_native_sealtool_packs_a_tree_that_unsealer_opens_the_same(self):
+        files = self.sample_tree()
+        program = self.drive / "native.exe"
+        subprocess.run([NATIVE_SEALTOOL, "pack", program, "--password-stdin", "--unsealer", REFERENCE_UNSEALER,
+                        "--from", self.source, "--quiet", "tree", "報告.txt"],
+                       input=b"pw\n", check=True, timeout=300, capture_output=True)
+        self.assertEqual(self.container_fields(program)["file count"], str(len(files)))
+        output = self.open_in_unsealer(program, "pw")
+        # The native tool does not see Wine's hidden attribute; read-only it does.
+        self.assert_unpacked_like_the_source(output, files, attributes=False)
         self.assert_work_folder_empty()
 
 
