@@ -38,8 +38,8 @@ bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) !
 
 }  // namespace
 
-CProcessJob::CProcessJob(IJobUser& user, ICancelControl& cancel, ProcessJobRequest request)
-    : m_user(user), m_cancel(cancel), m_request(std::move(request)) {}
+CProcessJob::CProcessJob(IJobUser& user, ICancelControl& cancel, const ProcessJobRequest& request)
+    : m_user(user), m_cancel(cancel), m_request(request) {}
 
 CProcessJob::End CProcessJob::Run() {
   const SealMode mode = m_request.mode;

@@ -32,7 +32,8 @@ class CProcessJob {
  public:
   enum class End { KeyFailed, NothingToProcess, Failed, Cancelled, Done };
 
-  CProcessJob(IJobUser& user, ICancelControl& cancel, ProcessJobRequest request);
+  // Copies the request (never moves it), so that no moved-from string keeps a password's bytes.
+  CProcessJob(IJobUser& user, ICancelControl& cancel, const ProcessJobRequest& request);
 
   // The whole job; every end but a cancel shows its message.
   End Run();
