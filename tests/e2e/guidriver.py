@@ -39,9 +39,12 @@ def driver(*args, timeout=None):
     if timeout is None:
         waits = [int(args[i + 1]) for i, a in enumerate(args[:-1]) if a == "--timeout"]
         timeout = max(waits, default=0) / 1000 + 60
+    # The waits and queries always print a line when they succeed: ending with
+    # status 0 and no line is the same failed start.
+    printing = args[0] in ("wait-window", "wait-msgbox", "focus", "progress", "attributes")
     for _ in range(3):
         returncode, lines, errors = _run_driver(args, timeout)
-        if returncode == 0 or lines or errors.strip():
+        if lines or errors.strip() or (returncode == 0 and not printing):
             break
         time.sleep(1)
     if returncode != 0:

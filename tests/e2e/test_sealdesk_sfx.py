@@ -146,7 +146,7 @@ class SelfDecryptTest(process.ProcessTest):
         fields = dict(line.split(": ", 1) for line in info.splitlines() if ": " in line)
         body = self.session.folder / "body.bin"
         subprocess.run([WINE_RUN, PAYLOADTOOL, "extract", win_path(program), win_path(body)], timeout=120,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True)
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
         fields["body"] = body.read_bytes()
         return fields
 
