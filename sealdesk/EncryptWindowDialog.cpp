@@ -4,6 +4,9 @@
 #include "ProcessProgressDialog.h"
 #include "Resources.h"
 #include "SealdeskProfile.h"
+#include "SecureWipe.h"
+#include "SelfDecryptChecks.h"
+#include "UniqueHandle.h"
 
 namespace {
 
@@ -13,6 +16,7 @@ constexpr int kMinimumWidth = 700;
 constexpr int kMinimumHeight = 300;
 constexpr int kNarrowestPane = 20;  // pixels a tree or a list keeps when the splitter is dragged
 constexpr UINT kVersionCommandFirst = 16, kVersionCommandLast = 31;
+constexpr const char* kSelfDecryptMutexName = "TSSelfDecryptMutex";
 
 // Which controls each page of each mode shows; every other control of the
 // table is hidden. Column index = mode * 2 + page.
@@ -220,10 +224,70 @@ void CEncryptWindowDialog::StartProcessing(SealMode mode, FolderSide source, Fol
   TreeOf(destination).Refresh({}, true);
 }
 
-// Self-decrypting creation builds on the same job; until it comes, a start
-// with nothing selected is all there is to refuse.
 void CEncryptWindowDialog::OnStartSelfDecrypt() {
-  if (CListViewCtrl(Item(IDC_PLAIN_LIST)).SelectedCount() == 0) ShowMessageBox(IDS_NO_SELF_DECRYPT_SOURCE);
+  if (m_plainList.SelectedCount() == 0) {
+    ShowMessageBox(IDS_NO_SELF_DECRYPT_SOURCE);
+    return;
+  }
+  ProcessJobRequest request;
+  request.mode = SealMode::SelfDecrypt;
+  request.fileName = EditText(IDC_SELF_DECRYPT_NAME);
+  request.password = EditText(IDC_SELF_DECRYPT_PASSWORD);
+  // The password lives in the request only while the job needs it.
+  const auto wipePassword = [&request] {
+    Z4UD::SecureWipe(&request.password[0], request.password.size());
+    request.password.clear();
+  };
+  const SelfDecryptInputFault fault = CheckSelfDecryptInputs(request.fileName, request.password);
+  if (fault != SelfDecryptInputFault::None) {
+    wipePassword();
+    ShowMessageBox(SelfDecryptInputMessage(fault));
+    SelectEditText(IsNameFault(fault) ? IDC_SELF_DECRYPT_NAME : IDC_SELF_DECRYPT_PASSWORD);
+    return;
+  }
+  request.sourceFolder = m_plainTree.SelectedPath();
+  request.destinationFolder = m_sealedTree.SelectedPath();
+  const std::string outputPath = request.destinationFolder + request.fileName + ".EXE";
+  if (CFileHandle existing(CreateFileA(outputPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, 0, nullptr));
+      existing) {
+    existing.Reset();
+    if (ShowMessage(m_hWnd, IDS_OVERWRITE_QUESTION, IDS_OVERWRITE_CAPTION, MB_YESNO | MB_ICONQUESTION,
+                    outputPath.c_str()) != IDYES) {
+      wipePassword();
+      SelectEditText(IDC_SELF_DECRYPT_NAME);
+      return;
+    }
+  }
+  for (int row = m_plainList.NextSelected(); row >= 0; row = m_plainList.NextSelected(row))
+    request.selectedNames.push_back(m_plainList.ItemText(row, 0));
+  {
+    // The mutex only marks that self-decrypting work is under way (Unsealer
+    // marks its unpacking the same way): nobody waits for it, and when it
+    // exists already the job runs without holding it.
+    CHeldMutex mark;
+    if (!CKernelHandle(OpenMutexA(SYNCHRONIZE, FALSE, kSelfDecryptMutexName)))
+      mark.Reset(CreateMutexA(nullptr, TRUE, kSelfDecryptMutexName));
+    CProcessProgressDialog progress(request);
+    wipePassword();
+    progress.DoModal(m_hWnd);
+  }
+  m_sealedTree.Refresh({}, true);
+}
+
+std::string CEncryptWindowDialog::EditText(int id) const {
+  const HWND edit = Item(id);
+  std::vector<char> text(static_cast<std::size_t>(GetWindowTextLengthA(edit)) + 1);
+  GetWindowTextA(edit, text.data(), static_cast<int>(text.size()));
+  std::string result(text.data());
+  Z4UD::SecureWipe(text.data(), text.size());
+  return result;
+}
+
+void CEncryptWindowDialog::SelectEditText(int id) const {
+  const HWND edit = Item(id);
+  ::SetFocus(edit);
+  ::SendMessageA(edit, EM_SETSEL, 0, -1);
 }
 
 LRESULT CEncryptWindowDialog::OnSplitterMoved(NMHDR* header) {

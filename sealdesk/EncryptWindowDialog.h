@@ -97,6 +97,9 @@ class CEncryptWindowDialog : public CDialog {
   CFolderTreeCtrl& TreeOf(FolderSide side) { return side == FolderSide::Plain ? m_plainTree : m_sealedTree; }
   CFileListCtrl& ListOf(FolderSide side) { return side == FolderSide::Plain ? m_plainList : m_sealedList; }
   void ShowMessageBox(UINT textId) const;
+  std::string EditText(int id) const;
+  // Focuses the edit and selects its whole text, to show what to correct.
+  void SelectEditText(int id) const;
 
   EncryptWindowStart m_start;
   HICON m_icon;

@@ -38,8 +38,8 @@ bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) !
 
 }  // namespace
 
-CProcessJob::CProcessJob(IJobUser& user, ICancelControl& cancel, ProcessJobRequest request)
-    : m_user(user), m_cancel(cancel), m_request(std::move(request)) {}
+CProcessJob::CProcessJob(IJobUser& user, ICancelControl& cancel, const ProcessJobRequest& request)
+    : m_user(user), m_cancel(cancel), m_request(request) {}
 
 CProcessJob::End CProcessJob::Run() {
   const SealMode mode = m_request.mode;
@@ -65,14 +65,7 @@ CProcessJob::End CProcessJob::Run() {
   }
   m_user.SetProgressRange(ProgressRange(items.files.size(), mode));
 
-  if (mode == SealMode::SelfDecrypt) {
-    // ---- Hand-off: self-decrypting creation goes on from here (its work
-    // folder, a second engine for the password key, the cabinet, the
-    // program), with `items.files`, the four steps left on the bar and the
-    // request's file name and password. Until it exists the job stops here;
-    // the main window does not start mode 2 yet.
-    return End::SelfDecryptPending;
-  }
+  if (mode == SealMode::SelfDecrypt) return MakeSelfDecrypting(engine, items.files);
 
   MirrorFolders(engine, items.folders);
   return ProcessFiles(engine, items.files);

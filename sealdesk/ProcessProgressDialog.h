@@ -9,10 +9,10 @@
 
 class CProcessProgressDialog : public CJobProgressDialog {
  public:
-  explicit CProcessProgressDialog(ProcessJobRequest request)
+  explicit CProcessProgressDialog(const ProcessJobRequest& request)
       : CJobProgressDialog(IDD_PROCESS_PROGRESS, m_worker, "FileProcessingThread",
                            {CancelQuestion(request.mode), IDS_CAPTION, IDC_PROCESS_STATUS, IDC_PROCESS_PROGRESS}),
-        m_worker(std::move(request)) {}
+        m_worker(request) {}
 
  private:
   CProcessThread m_worker;

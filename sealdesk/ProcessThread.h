@@ -7,7 +7,8 @@
 
 class CProcessThread : public CDialogWorkerThread {
  public:
-  explicit CProcessThread(ProcessJobRequest request) : m_request(std::move(request)) {}
+  // Copies the request, so that no moved-from string keeps a password's bytes.
+  explicit CProcessThread(const ProcessJobRequest& request) : m_request(request) {}
 
   int Run() override;
 

@@ -44,6 +44,12 @@
 #define IDS_CANCEL_ENCRYPT_QUESTION 114  // Cancel in modes 0 and 2
 #define IDS_DECRYPTED 121                // decryption ran to its end
 #define IDS_CANCEL_DECRYPT_QUESTION 122  // Cancel in mode 1
+#define IDS_SELF_DECRYPT_MADE 113        // a self-decrypting file was made and checked
+#define IDS_SOURCE_UNREADABLE 123        // followed by the path of the file that cannot be read
+#define IDS_SELF_DECRYPT_CHECK_FAILED 134  // the made file does not start with the reference Unsealer
+#define IDS_STEP_PACKING 135             // step texts of a self-decrypting file
+#define IDS_STEP_SEALING 136
+#define IDS_STEP_VERIFYING 137
 
 // Icons, one per mode, and the image strip of the trees and lists.
 #define IDI_MODE_ENCRYPT 128

@@ -41,6 +41,9 @@ def driver(*args, timeout=None):
     if timeout is None:
         waits = [int(args[i + 1]) for i, a in enumerate(args[:-1]) if a == "--timeout"]
         timeout = max(waits, default=0) / 1000 + 60
+    # The waits and queries always print a line when they succeed: ending with
+    # status 0 and no line is the same failed start.
+    printing = args[0] in ("wait-window", "wait-msgbox", "focus", "progress", "attributes")
     hung = False
     for _ in range(3):
         try:
@@ -50,7 +53,7 @@ def driver(*args, timeout=None):
                 raise
             hung = True
             continue
-        if returncode == 0 or lines or errors.strip():
+        if lines or errors.strip() or (returncode == 0 and not printing):
             break
         time.sleep(1)
     if returncode != 0:
@@ -96,10 +99,10 @@ class Session:
         self.processes.append(process)
         return process
 
-    def start_detached(self, program, cwd=None, unset=None, set_var=None):
+    def start_detached(self, program, cwd=None, unset=None, set_var=None, arguments=()):
         """Starts a program through the driver, which can change its environment."""
         self.exe_names.add(Path(str(program).replace("\\", "/")).name)
-        args = ["start", win_path(program) if str(program).startswith("/") else program]
+        args = ["start", win_path(program) if str(program).startswith("/") else program, *arguments]
         for option, value in (("--cwd", cwd), ("--unset", unset), ("--set", set_var)):
             if value:
                 args += [option, value]

@@ -14,6 +14,9 @@ NO_SELF_DECRYPT_RIGHT = "自己復号型式暗号ファイルを作成する権�
 NO_ENCRYPT_SOURCE = "ファイル/フォルダが選択されていません。暗号化元のファイル/フォルダを選択してください。"
 NO_DECRYPT_SOURCE = "ファイル/フォルダが選択されていません。復号化元のファイル/フォルダを選択してください。"
 NO_SELF_DECRYPT_SOURCE = NO_ENCRYPT_SOURCE
+NO_SELF_DECRYPT_NAME = "自己復号型暗号ファイルのファイル名を入力してください。"
+BAD_NAME_CHARACTERS = "ファイル名に次の文字を使用することはできません。\n\\ / : , ; * ? \" < > | ."
+BAD_PASSWORD_LENGTH = "自己復号型式暗号ファイルのパスワードを入力してください。（1～64文字）"
 
 IDOK, IDCANCEL = 1, 2
 PLAIN_TREE, PLAIN_LIST, SEALED_TREE, SEALED_LIST = 1000, 1001, 1002, 1003
@@ -59,3 +62,12 @@ SKIP_ALL = "以降のファイルを全て上書きしないようにします�
 KIND_NOT_ALLOWED = "平文ファイルのコピー権限がありません。\n復号化処理を中断します。"
 WRONG_KEY = "暗号化に使用した暗号キーが違います。復号化できません。"
 OVERWRITE_FAILED = "平文ファイルは、同じフォルダにコピーすることはできません。\n復号化処理を中断します。"
+
+# Self-decrypting files.
+STEP_PACKING = "ファイルを圧縮しています。"
+STEP_SEALING = "ファイルを暗号化しています。"
+STEP_VERIFYING = "ファイルを検証しています。"
+SELF_DECRYPT_MADE = "自己復号型式暗号ファイルを作成しました。"
+SELF_DECRYPT_CHECK_FAILED = "自己復号形式暗号ファイルの作成に失敗しました。\r\n再度、暗号化処理を実行してください。"
+SOURCE_UNREADABLE = ("ファイルの暗号化処理中に、エラーが発生しました。\n"
+                     "ファイルが他のプログラムにより使用されている可能性があります。\n\n")  # + the path

@@ -69,13 +69,15 @@ class ProcessTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.drive = Path(tempfile.mkdtemp(prefix="ydrive-", dir=E2E_TMP))
+        # Output to files, never inherited: a Wine desktop process this starts
+        # would keep ctest's pipe open after the test.
         subprocess.run([WINE_RUN, WINEDRIVE, "define", LETTER, "fixed", str(cls.drive)], check=True, timeout=120,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     @classmethod
     def tearDownClass(cls):
         subprocess.run([WINE_RUN, WINEDRIVE, "remove", LETTER], timeout=120, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL)
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         shutil.rmtree(cls.drive, ignore_errors=True)
 
     def setUp(self):

@@ -242,6 +242,41 @@ class RoundTripTest(Sandbox):
         self.assertNotEqual(stat.S_IMODE((unpacked / "empty.txt").stat().st_mode) & 0o200, 0)
         self.assertEqual((unpacked / "empty.txt").stat().st_mtime, 1_600_000_000)
 
+    def test_pack_from_a_folder_keeps_the_names_paths_below_it(self):
+        src = self.make_tree()
+        salt = "00112233445566778899aabbccddeeff"
+        made = []
+        for name in ("a.exe", "b.exe"):
+            code, _, err = run("pack", self.dir / name, "--password", "pw", "--unsealer", self.program, "--from", src,
+                               "--test-salt", salt, "日本語", "empty.txt")
+            self.assertClean(code, err)
+            self.assertEqual(code, 0, err)
+            made.append((self.dir / name).read_bytes())
+        code, out, _ = run("info", self.dir / "a.exe")
+        self.assertIn(f"salt {salt}, password check {md5(bytes.fromhex(salt) + b'pw')}, files 2", out)
+        # The container names its cabinet after the program; all else is the same for the same salt.
+        self.assertEqual(made[0].replace(b"a.CAB", b"b.CAB"), made[1])
+        self.assertEqual(run("unpack", self.dir / "a.exe", "--password", "pw")[0], 0)
+        self.assertEqual(tree(self.dir / "a"), {"日本語/ソース表.txt": b"\x83\x5c bytes", "empty.txt": b""})
+
+    def test_pack_option_refusals(self):
+        src = self.make_tree()
+        # (what, arguments after the program, exit code, message)
+        cases = [
+            ("a name leading out of --from", ["--from", src / "sub", "../empty.txt"], 1, r"not a name inside"),
+            ("an absolute name with --from", ["--from", src, src / "empty.txt"], 1, r"not a name inside"),
+            ("a missing name in --from", ["--from", src, "gone.txt"], 1, r"gone\.txt: No such file"),
+            ("a short salt", ["--test-salt", "0011", src], 2, r"--test-salt needs 32 hexadecimal digits"),
+            ("a salt that is no hex", ["--test-salt", "zz" * 16, src], 2, r"--test-salt needs 32 hexadecimal digits"),
+        ]
+        for what, extra, exit_code, message in cases:
+            with self.subTest(what):
+                code, _, err = run("pack", self.dir / "p.exe", "--password", "x", "--unsealer", self.program, *extra)
+                self.assertClean(code, err)
+                self.assertEqual(code, exit_code, err)
+                self.assertRegex(err, message)
+                self.assertFalse((self.dir / "p.exe").exists())
+
     def test_pack_refuses_names_without_code_page_932(self):
         for name in ["😀.txt", "bad\udcff.txt", "back\\slash.txt"]:
             with self.subTest(name):

@@ -17,7 +17,8 @@
 //   guidriver close HWND
 //   guidriver wait-exit --exe NAME [--timeout MS]
 //   guidriver kill --exe NAME | --under FOLDER
-//   guidriver start PROGRAM [--cwd DIR] [--unset VAR] [--set VAR=VALUE]
+//   guidriver start PROGRAM [ARGUMENT...] [--cwd DIR] [--unset VAR] [--set VAR=VALUE]
+//   guidriver hold FILE                 (opens FILE sharing nothing, prints a line, keeps it until ended)
 //   guidriver files DIR                 (names in a folder, without . and ..)
 //   guidriver capture HWND FILE.bmp     (the window as Wine's screen holds it)
 //   guidriver listview HWND ID          (one line per row: the texts of every column, selection)
@@ -195,7 +196,8 @@ int Focus(HWND hwnd) {
 
 // Starts a program detached from the driver, optionally in another folder and
 // without one environment variable; prints its process id.
-int Start(const std::string& program, const std::string& folder, const std::string& unset, const std::string& set) {
+int Start(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
+          const std::string& unset, const std::string& set) {
   // Both the removed and the replaced variable leave the inherited block.
   std::vector<std::wstring> dropped;
   if (!unset.empty()) dropped.push_back(FromUtf8(unset) + L"=");
@@ -212,6 +214,7 @@ int Start(const std::string& program, const std::string& folder, const std::stri
   if (!set.empty()) environment.append(FromUtf8(set)).push_back(L'\0');
   environment.push_back(L'\0');
   std::wstring commandLine = L"\"" + FromUtf8(program) + L"\"";
+  for (const std::string& argument : arguments) commandLine += L" \"" + FromUtf8(argument) + L"\"";
   const std::wstring cwd = FromUtf8(folder);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -357,7 +360,16 @@ int Run(const std::string& command, const Arguments& args) {
     }
     return 0;
   }
-  if (command == "start" && pos.size() == 1) return Start(pos[0], args.Option("cwd"), args.Option("unset"), args.Option("set"));
+  if (command == "hold" && pos.size() == 1) {
+    const CFileHandle file(CreateFileW(FromUtf8(pos[0]).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return Fail("cannot open, error " + std::to_string(GetLastError()));
+    JsonObject o;
+    o.Add("held", pos[0]);
+    Print(o);
+    for (;;) Sleep(INFINITE);
+  }
+  if (command == "start" && !pos.empty())
+    return Start(pos[0], {pos.begin() + 1, pos.end()}, args.Option("cwd"), args.Option("unset"), args.Option("set"));
   if ((command == "listview" || command == "treeview") && pos.size() == 2) {
     const HWND control = GetDlgItem(HandleArg(pos[0]), std::stoi(pos[1]));
     if (!control) return Fail("no such control");

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -23,10 +24,14 @@ constexpr CommandHelp kCommands[] = {
     {"info", "sealtool info FILE...", "",
      "Tells for each FILE whether it is plain, sealed (with its key digest) or\n"
      "self-decrypting (with its container's fields).\n"},
-    {"pack", "sealtool pack OUT.EXE [--password P | --password-stdin] [--unsealer EXE] [--overwrite] FILE|FOLDER...",
-     "--password --password-stdin --unsealer --overwrite",
+    {"pack",
+     "sealtool pack OUT.EXE [--password P | --password-stdin] [--unsealer EXE] [--overwrite] [--from FOLDER] "
+     "FILE|FOLDER...",
+     "--password --password-stdin --unsealer --overwrite --from --test-salt",
      "Packs the files (a folder's files by their path below it) into the\n"
-     "self-decrypting program OUT.EXE, sealed with the password. The Unsealer\n"
+     "self-decrypting program OUT.EXE, sealed with the password. With --from\n"
+     "FOLDER the operands are names in FOLDER and every file keeps its path below\n"
+     "FOLDER, as Sealdesk packs the names selected in a folder. The Unsealer\n"
      "program is --unsealer EXE, or Unsealer.EXE in the program's own folder\n"
      "or, installed, PREFIX/share/tessaly/Unsealer.EXE.\n"
      "Without a password option the password is asked for on the terminal.\n"},
@@ -67,6 +72,25 @@ ParseOutcome Complain(std::string& text, const std::string& complaint, const Com
   return ParseOutcome::Usage;
 }
 
+// A fixed salt lets a test compare a packed file byte for byte with Sealdesk's.
+bool ParseSalt(const std::string& hex, std::vector<unsigned char>& salt) {
+  constexpr std::size_t kSaltLength = 16;
+  if (hex.size() != 2 * kSaltLength) return false;
+  salt.clear();
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    const auto digit = [](char c) {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+      return -1;
+    };
+    const int high = digit(hex[i]), low = digit(hex[i + 1]);
+    if (high < 0 || low < 0) return false;
+    salt.push_back(static_cast<unsigned char>(high * 16 + low));
+  }
+  return true;
+}
+
 }  // namespace
 
 ParseOutcome ParseCommandLine(int argc, char** argv, ToolOptions& options, std::string& text) {
@@ -82,7 +106,7 @@ ParseOutcome ParseCommandLine(int argc, char** argv, ToolOptions& options, std::
   for (int i = 2; i < argc; ++i) {
     const std::string argument = argv[i];
     const bool valued = argument == "--keys" || argument == "--to" || argument == "--password" ||
-                        argument == "--unsealer";
+                        argument == "--unsealer" || argument == "--from" || argument == "--test-salt";
     if (argument == "--help") {
       text = std::string("usage: ") + command->usage + "\n\n" + command->text + "\n" + kCommon;
       return ParseOutcome::Help;
@@ -98,7 +122,11 @@ ParseOutcome ParseCommandLine(int argc, char** argv, ToolOptions& options, std::
       if (argument == "--keys") options.keys = value;
       else if (argument == "--to") options.to = value;
       else if (argument == "--unsealer") options.unsealer = value;
-      else {
+      else if (argument == "--from") options.from = value;
+      else if (argument == "--test-salt") {
+        if (!ParseSalt(value, options.salt))
+          return Complain(text, options.command + ": --test-salt needs 32 hexadecimal digits", command);
+      } else {
         options.password = value;
         options.passwordGiven = true;
       }

@@ -44,27 +44,42 @@ bool AddSource(const std::string& path, const std::string& name, std::vector<Pac
   return true;
 }
 
-// Files by their own name, a folder's files by their path below it.
-bool CollectSources(const std::vector<std::string>& operands, std::vector<PackSource>& sources) {
+// Whether `name` stays inside the folder it is a name in: relative, without a ".." component.
+bool StaysInside(const std::string& name) {
+  if (name.empty() || name.front() == '/') return false;
+  const std::string padded = "/" + name + "/";
+  return padded.find("/../") == std::string::npos;
+}
+
+// Files by their own name, a folder's files by their path below it; with a
+// root (--from), the operands are names in it and every file is stored by its
+// path below the root.
+bool CollectSources(const std::vector<std::string>& operands, const std::string& root,
+                    std::vector<PackSource>& sources) {
   for (const std::string& operand : operands) {
+    if (!root.empty() && !StaysInside(operand)) {
+      PrintError(operand + ": not a name inside " + root);
+      return false;
+    }
+    const std::string path = root.empty() ? operand : WithSlash(root) + operand;
     struct stat st;
-    if (stat(operand.c_str(), &st) != 0) {
-      PrintSystemError(operand, errno);
+    if (stat(path.c_str(), &st) != 0) {
+      PrintSystemError(path, errno);
       return false;
     }
     if (!S_ISDIR(st.st_mode)) {
-      if (!AddSource(operand, BaseName(operand), sources)) return false;
+      if (!AddSource(path, root.empty() ? BaseName(operand) : operand, sources)) return false;
       continue;
     }
     std::vector<std::string> below, skipped;
     std::string failed;
-    if (!ListFilesBelow(operand, below, skipped, failed)) {
+    if (!ListFilesBelow(path, below, skipped, failed)) {
       PrintSystemError(failed, errno);
       return false;
     }
     for (const std::string& link : skipped) PrintError(link + ": a symbolic link to a folder, or broken; not packed");
     for (const std::string& name : below)
-      if (!AddSource(WithSlash(operand) + name, name, sources)) return false;
+      if (!AddSource(WithSlash(path) + name, root.empty() ? name : WithSlash(operand) + name, sources)) return false;
   }
   if (sources.empty()) PrintError("nothing to pack");
   return !sources.empty();
@@ -147,7 +162,8 @@ int Pack(const ToolOptions& options, const std::string& program, const std::vect
   if (!PackCabinet(sources, cabinet, options)) return kExitFailed;
   unsigned char salt[kSaltLength] = {};
   char check[kCheckLength + 1] = {};
-  if (!RandomSalt(salt) || !ComputePasswordCheck(check, kCheckLength, salt, sizeof salt, password.c_str())) {
+  if (!options.salt.empty()) std::memcpy(salt, options.salt.data(), kSaltLength);
+  if ((options.salt.empty() && !RandomSalt(salt)) || !ComputePasswordCheck(check, kCheckLength, salt, sizeof salt, password.c_str())) {
     PrintError("no random salt or password check");
     return kExitFailed;
   }
@@ -201,7 +217,7 @@ int RunPack(const ToolOptions& options) {
   const std::vector<std::string> operands(options.files.begin() + 1, options.files.end());
   const std::string unsealer = options.unsealer.empty() ? DefaultUnsealer() : options.unsealer;
   std::vector<PackSource> sources;
-  if (!CollectSources(operands, sources)) return kExitFailed;
+  if (!CollectSources(operands, options.from, sources)) return kExitFailed;
   if (!Exists(unsealer)) {
     PrintSystemError(unsealer, ENOENT);
     PrintError("no Unsealer program; give it with --unsealer EXE");

@@ -10,6 +10,7 @@
 #include "CompanyKeyMaterial.h"
 #include "ConsoleJobUser.h"
 #include "DiskObject.h"
+#include "MultibytePath.h"
 #include "PathBuffer.h"
 #include "SecureWipe.h"
 #include "SelfDecryptMaker.h"
@@ -25,22 +26,37 @@ std::string FullPath(const std::string& path) {
   return length > 0 && length < sizeof full ? std::string(full) : std::string();
 }
 
-bool CollectSources(const std::vector<std::string>& operands, std::vector<SfxSource>& sources) {
+// `folder` with a backslash at its end (a double-byte character's second byte
+// can have the backslash's code and does not count).
+std::string WithBackslash(const std::string& folder) {
+  const bool ends = !folder.empty() && folder.back() == '\\' && !IsMidCharacter(folder.c_str(), folder.size() - 1);
+  return ends ? folder : folder + "\\";
+}
+
+// Files by their own name and a folder's files by their path below it; with
+// a root (--from), the operands are names in it and every file is stored by
+// its path below the root.
+bool CollectSources(const std::vector<std::string>& operands, const std::string& root,
+                    std::vector<SfxSource>& sources) {
   CDiskObject disk;
   for (const std::string& operand : operands) {
-    const std::string full = FullPath(operand);
+    const std::string full = FullPath(root.empty() ? operand : root + operand);
     if (full.empty()) {
       PrintError(operand + ": the path is too long");
+      return false;
+    }
+    if (!root.empty() && (full.size() <= root.size() || full.compare(0, root.size(), root) != 0)) {
+      PrintError(operand + ": not inside " + root);
       return false;
     }
     if (disk.IsExistingFolder(full)) {
       std::vector<std::string> files;
       disk.ListFilesRecursive(full, files);
-      const std::string prefix = full.back() == '\\' ? full : full + "\\";
+      const std::string prefix = root.empty() ? WithBackslash(full) : root;
       for (const std::string& file : files) sources.push_back({file, file.substr(prefix.size())});
     } else if (std::FILE* file = std::fopen(full.c_str(), "rb")) {
       std::fclose(file);
-      sources.push_back({full, disk.NamePart(full)});
+      sources.push_back({full, root.empty() ? disk.NamePart(full) : full.substr(root.size())});
     } else {
       PrintSystemError(operand, errno);
       return false;
@@ -73,8 +89,13 @@ int RunPack(const ToolOptions& options) {
     PrintError(options.files.front() + ": the path is too long");
     return kExitFailed;
   }
+  const std::string root = options.from.empty() ? std::string() : WithBackslash(FullPath(options.from));
+  if (!options.from.empty() && (root.size() < 2 || !CDiskObject().IsExistingFolder(root))) {
+    PrintError(options.from + ": no such folder");
+    return kExitFailed;
+  }
   std::vector<SfxSource> sources;
-  if (!CollectSources({options.files.begin() + 1, options.files.end()}, sources)) return kExitFailed;
+  if (!CollectSources({options.files.begin() + 1, options.files.end()}, root, sources)) return kExitFailed;
   CDiskObject disk;
   if (!disk.IsExistingFile(unsealer)) {
     PrintError(unsealer + ": no Unsealer program there; give it with --unsealer EXE");
@@ -94,7 +115,8 @@ int RunPack(const ToolOptions& options) {
   CNeverCancelled noCancel;
   CSelfDecryptMaker maker(user, noCancel);
   const CSelfDecryptMaker::Result result =
-      maker.Make(sources, workFolder + base + ".CAB", password, SfxUnsealer{unsealer, false}, program);
+      maker.Make(sources, workFolder + base + ".CAB", password, SfxUnsealer{unsealer, false}, program,
+                 options.salt.empty() ? nullptr : options.salt.data());
   Z4UD::SecureWipe(password.data(), password.size());
   if (result != CSelfDecryptMaker::Result::Done) {
     PrintError((maker.FailedPath().empty() ? program : maker.FailedPath()) + ": " + Why(result));

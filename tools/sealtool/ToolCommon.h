@@ -21,6 +21,8 @@ struct ToolOptions {
   std::string to;                  // --to DIR
   std::string password;            // --password P
   std::string unsealer;            // --unsealer EXE (pack)
+  std::string from;                // --from FOLDER (pack): the operands are names in it
+  std::vector<unsigned char> salt; // --test-salt HEX (pack, not in the help): 16 bytes instead of random ones
   bool passwordGiven = false;
   bool passwordStdin = false;
   bool overwrite = false;
