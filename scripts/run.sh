@@ -54,14 +54,14 @@ for mode in C D E; do
   "${stub[@]}" --start "$(sealdesk_line "/$mode")" >/dev/null &
   stub_pid=$!
   window=$("${driver[@]}" wait-window --exe Sealdesk.exe --title "TS Encrypt Window" --timeout 30000)
-  hwnd=$(field "$window" hwnd)
+  hwnd=$(field "${window%%$'\n'*}" hwnd)   # the window's line; the driver's end line follows
   sleep 0.5
   tools/screenshot.sh "$run/sealdesk-$mode-sources.png"
   "${driver[@]}" click "$hwnd" 1007 >/dev/null   # Next
   sleep 0.5
   tools/screenshot.sh "$run/sealdesk-$mode-destination.png"
   "${driver[@]}" click "$hwnd" 2 >/dev/null      # Close
-  "${driver[@]}" wait-exit --exe Sealdesk.exe --timeout 10000
+  "${driver[@]}" wait-exit --exe Sealdesk.exe --timeout 10000 >/dev/null
   wait "$stub_pid"
   echo "Sealdesk /$mode: $run/sealdesk-$mode-sources.png, $run/sealdesk-$mode-destination.png"
 done

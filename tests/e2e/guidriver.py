@@ -32,18 +32,16 @@ def driver(*args, timeout=None):
     """Runs one guidriver command; returns its JSON lines as dicts.
 
     The driver's own waits end by themselves; the outer limit only catches a
-    Wine start that hangs, with room for a loaded machine. Every failure of the
-    driver itself prints a JSON line; a run that ends with neither output nor
-    an error text never got to the driver (Wine failed to start it, seen on a
-    loaded machine), so it is tried again, twice at most. A run that outlives
+    Wine start that hangs, with room for a loaded machine. A command that
+    succeeded ends its output with {"end": true}, and every failure of the
+    driver itself prints an error line. A run that ends with neither never got
+    to the driver (Wine failed to start it, seen on a loaded machine, at times
+    with status 0), so it is tried again, twice at most. A run that outlives
     its own wait by a minute hung in Wine's start (seen on a loaded machine
     too); it is ended and tried once more, and a second hang fails."""
     if timeout is None:
         waits = [int(args[i + 1]) for i, a in enumerate(args[:-1]) if a == "--timeout"]
         timeout = max(waits, default=0) / 1000 + 60
-    # The waits and queries always print a line when they succeed: ending with
-    # status 0 and no line is the same failed start.
-    printing = args[0] in ("wait-window", "wait-msgbox", "focus", "progress", "attributes")
     hung = False
     for _ in range(3):
         try:
@@ -53,12 +51,16 @@ def driver(*args, timeout=None):
                 raise
             hung = True
             continue
-        if lines or errors.strip() or (returncode == 0 and not printing):
+        ended = bool(lines) and lines[-1] == END
+        if ended or (returncode != 0 and (lines or errors.strip())):
             break
         time.sleep(1)
-    if returncode != 0:
+    if returncode != 0 or not ended:
         raise DriverError(f"guidriver {' '.join(map(str, args))} failed ({returncode}): {lines} {errors}")
-    return lines
+    return lines[:-1]
+
+
+END = {"end": True}
 
 
 def _run_driver(args, timeout):

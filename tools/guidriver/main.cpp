@@ -1,6 +1,9 @@
 // guidriver: drives GUI programs from another process, for end-to-end tests.
 // Every command prints one JSON object per line (UTF-8) and exits 0 on success,
 // 1 when a window did not appear in time or an operation failed, 2 on bad usage.
+// A command that succeeded ends with the line {"end":true}: a run that ends
+// without it never ran (a Wine start that failed silently), even when its
+// status is 0.
 //
 //   guidriver windows [--exe NAME]
 //   guidriver wait-window --exe NAME [--title TEXT] [--timeout MS]
@@ -448,6 +451,11 @@ int wmain(int argc, wchar_t** argv) {
   try {
     const int result = Run(ToUtf8(argv[1]), Parse(argc, argv));
     if (result == 2) std::fputs("guidriver: bad usage\n", stderr);
+    if (result == 0) {
+      JsonObject end;
+      end.Add("end", true);
+      Print(end);
+    }
     return result;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "guidriver: %s\n", e.what());
