@@ -21,7 +21,6 @@ constexpr int kReadFlags = _O_RDONLY | _O_SEQUENTIAL | _O_BINARY;               
 constexpr int kCreateFlags = _O_WRONLY | _O_CREAT | _O_TRUNC | _O_SEQUENTIAL | _O_BINARY;  // 0x8321
 constexpr int kCreateNewFlags = _O_WRONLY | _O_CREAT | _O_EXCL | _O_SEQUENTIAL | _O_BINARY;
 constexpr int kCreateMode = _S_IREAD | _S_IWRITE;                                        // 0x180
-constexpr int kSourceFlags = _O_RDONLY | _O_BINARY;                                      // 0x8000
 constexpr unsigned kChunk = 1u << 30;
 
 int Fd(CabinetFileHandle* h) { return static_cast<int>(reinterpret_cast<std::intptr_t>(h)) - 1; }
@@ -62,24 +61,29 @@ class CWin32CabinetSystem final : public CCabinetSystem {
   }
   std::int64_t Tell(CabinetFileHandle* file) override { return _telli64(Fd(file)); }
 
+  // One open serves metadata and data. The basic information holds the time
+  // and attributes; the full information would also ask for the volume's
+  // serial number, a round trip to the mount manager under Wine that costs
+  // more than reading a small file.
   CabinetFileHandle* OpenSource(const char* path, CabinetFileInfo& info) override {
-    {
-      CFileHandle h(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-      if (!h.IsValid()) return nullptr;
-      BY_HANDLE_FILE_INFORMATION data;
-      if (!GetFileInformationByHandle(h.Get(), &data)) return nullptr;
-      FILETIME local;
-      WORD date = 0, time = 0;
-      if (FileTimeToLocalFileTime(&data.ftLastWriteTime, &local)) FileTimeToDosDateTime(&local, &date, &time);
-      info.dosDate = date;
-      info.dosTime = time;
-      const DWORD attributes = GetFileAttributesA(path);
-      info.attributes =
-          attributes == INVALID_FILE_ATTRIBUTES ? 0 : static_cast<std::uint16_t>(attributes & cab::kAttributeMask);
-    }
-    const int fd = _open(path, kSourceFlags);
-    return fd < 0 ? nullptr : Handle(fd);
+    CFileHandle h(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                              nullptr));
+    if (!h.IsValid()) return nullptr;
+    FILE_BASIC_INFO basic;
+    if (!GetFileInformationByHandleEx(h.Get(), FileBasicInfo, &basic, sizeof basic)) return nullptr;
+    FILETIME utc, local;
+    utc.dwLowDateTime = static_cast<DWORD>(basic.LastWriteTime.QuadPart);
+    utc.dwHighDateTime = static_cast<DWORD>(static_cast<ULONGLONG>(basic.LastWriteTime.QuadPart) >> 32);
+    WORD date = 0, time = 0;
+    if (FileTimeToLocalFileTime(&utc, &local)) FileTimeToDosDateTime(&local, &date, &time);
+    info.dosDate = date;
+    info.dosTime = time;
+    info.attributes = static_cast<std::uint16_t>(basic.FileAttributes & cab::kAttributeMask);
+    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(h.Get()), _O_RDONLY | _O_BINARY);
+    if (fd < 0) return nullptr;
+    h.Release();  // the descriptor owns it now
+    _setmode(fd, _O_BINARY);  // whatever the runtime's default mode: CR LF and Ctrl-Z are data
+    return Handle(fd);
   }
   bool TemporaryName(char* buffer, std::size_t size) override {
     char* name = _tempnam("", "xx");

@@ -32,13 +32,13 @@ std::string WrittenCabinetPath(const std::string& cabinetPath) {
 }
 
 // Whether the file can be opened for reading and its metadata read, as the
-// cabinet writer is about to do; tells a locked or vanished source apart from
-// a full disk.
+// cabinet writer does; asked after a failed add, it tells a locked or vanished
+// source apart from a full disk.
 bool IsReadableSource(const std::string& path) {
   const CFileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                      FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  BY_HANDLE_FILE_INFORMATION information;
-  return file && GetFileInformationByHandle(file.Get(), &information);
+  FILE_BASIC_INFO basic;
+  return file && GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof basic);
 }
 
 }  // namespace
@@ -66,13 +66,12 @@ CSelfDecryptMaker::Result CSelfDecryptMaker::PackCabinet(const std::vector<SfxSo
 
   for (const SfxSource& source : sources) {
     if (!m_cancel.SafePoint()) return abandon(Result::Cancelled);
-    if (!IsReadableSource(source.path)) {
-      m_failedPath = source.path;
-      return abandon(Result::SourceFailed);
-    }
     if (!AddFileAs(source.path.c_str(), source.storedName.c_str(), writer, &m_cancel)) {
       writer = nullptr;  // a failed add has released it
-      return abandon(m_cancel.IsCancelled() ? Result::Cancelled : Result::CabinetFailed);
+      if (m_cancel.IsCancelled()) return abandon(Result::Cancelled);
+      if (IsReadableSource(source.path)) return abandon(Result::CabinetFailed);
+      m_failedPath = source.path;
+      return abandon(Result::SourceFailed);
     }
     m_user.StepProgress();
   }

@@ -26,6 +26,9 @@ mkdir "$work/temp"
 cp -a "$corpus" "$work/corpus"
 # Links are stored differently by each tool, and cabinets hold no empty folders: plain files only.
 find "$work/corpus" -type l -delete
+# Windows names ignore case: of paths that differ only in case (netfilter's
+# xt_DSCP.h and xt_dscp.h) the first in sort order stays.
+(cd "$work/corpus" && find . -type f | sort | awk '{ k = tolower($0) } seen[k]++ { print }' | xargs -r -d '\n' rm -f)
 find "$work/corpus" -depth -type d -empty -delete
 mapfile -t names < <(cd "$work/corpus" && find . -type f -printf '%P\n' | sort)
 bytes=$(find "$work/corpus" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')

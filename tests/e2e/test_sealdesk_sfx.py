@@ -293,32 +293,34 @@ class StartCheckTest(SelfDecryptTest):
 class FailureTest(SelfDecryptTest):
     BIG = 96 * 1024 * 1024
 
-    def start_big(self, name):
+    def start_big_and_cancel(self, name):
+        """Starts packing a big file and presses Cancel the moment the packing
+        step shows (one driver run does both: by a second run's start a fast
+        job may be past it); returns the cancel question."""
         with open(self.source / "big.bin", "wb") as big:
             for _ in range(self.BIG // (1 << 20)):
                 big.write(os.urandom(1 << 20))
         self.start_sfx("big.bin")
-        self.fill_and_start(name, "pw")
-        self.wait_status(STEP_PACKING)
-        self.assertTrue(self.cancel_enabled())
-
-    def ask_cancel(self):
-        self.session.click(self.progress_dialog(), IDCANCEL)
+        self.session.set_text(self.main, NAME_EDIT, name)
+        self.session.set_text(self.main, PASSWORD_EDIT, "pw")
+        driver("click-when-status", "--click-first", f"{self.main}:{START_SELF_DECRYPT}", "--exe", self.exe,
+               "--title", CAPTION, PROCESS_STATUS, STEP_PACKING, IDCANCEL, "--timeout", JOB_TIMEOUT)
+        # The question shows only while Cancel is enabled: it is, while packing.
         box = self.session.wait_msgbox(self.exe, JOB_TIMEOUT)
         self.assertEqual((box["title"], box["text"]), (CAPTION, CANCEL_ENCRYPT))
+        self.assertEqual(self.status_text(), STEP_PACKING)
         return box
 
     def test_cancel_during_compression_leaves_nothing_and_says_nothing(self):
-        self.start_big("cancelled")
-        self.session.screenshot("sealdesk-sfx-packing")
-        self.session.answer(self.ask_cancel()["hwnd"], "yes")
+        box = self.start_big_and_cancel("cancelled")
+        self.screenshot_beside(box, "sealdesk-sfx-packing")
+        self.session.answer(box["hwnd"], "yes")
         self.wait_job_end()
         self.assertEqual(list(self.drive.iterdir()), [])
         self.assert_work_folder_empty()
 
     def test_cancel_answered_no_goes_on_and_sealing_cannot_be_cancelled(self):
-        self.start_big("kept")
-        self.session.answer(self.ask_cancel()["hwnd"], "no")
+        self.session.answer(self.start_big_and_cancel("kept")["hwnd"], "no")
         self.wait_status(STEP_SEALING)
         self.snapshot("sealdesk-sfx-sealing")
         self.assertFalse(self.cancel_enabled())

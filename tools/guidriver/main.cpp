@@ -13,6 +13,9 @@
 //   guidriver click HWND ID             (posts the button's WM_COMMAND to the dialog)
 //   guidriver click-when-written FILE HWND ID [--timeout MS]
 //                                       (the same click, the moment FILE exists and holds a byte)
+//   guidriver click-when-status [--click-first HWND:ID] --exe NAME --title TITLE TEXT_ID TEXT ID [--timeout MS]
+//                                       (the same click in NAME's window TITLE, the moment its
+//                                        control TEXT_ID reads TEXT; after the first click, if given)
 //   guidriver type HWND TEXT            (posts the characters to the control with the keyboard focus in HWND's thread)
 //   guidriver focus HWND                (id of that control and its edit selection)
 //   guidriver syscommand HWND CMD
@@ -125,6 +128,28 @@ int ClickWhenWritten(const std::wstring& file, HWND dialog, int id, DWORD timeou
       return PostCommand(dialog, id);
     if (GetTickCount() - start > timeout) return Fail("the file was never written");
     Sleep(1);
+  }
+}
+
+// Clicks the moment a job shows a step: started before the job, it catches a
+// step that a fast job leaves within a second.
+int ClickWhenStatus(const std::string& first, const std::string& exe, const std::string& title, int textId,
+                    const std::string& text, int id, DWORD timeout) {
+  if (!first.empty()) {
+    const std::size_t colon = first.find(':');
+    if (colon == std::string::npos) return 2;
+    if (const int failed = PostCommand(HandleArg(first.substr(0, colon)), std::stoi(first.substr(colon + 1))))
+      return failed;
+  }
+  const DWORD start = GetTickCount();
+  for (;;) {
+    for (const WindowInfo& w : TopLevelWindows(exe)) {
+      if (w.title != title || IsMessageBox(w.hwnd)) continue;
+      const HWND control = GetDlgItem(w.hwnd, textId);
+      if (control && WindowText(control) == text) return PostCommand(w.hwnd, id);
+    }
+    if (GetTickCount() - start > timeout) return Fail("the text never showed");
+    Sleep(2);
   }
 }
 
@@ -316,6 +341,9 @@ int Run(const std::string& command, const Arguments& args) {
   if (command == "click" && pos.size() == 2) return PostCommand(HandleArg(pos[0]), std::stoi(pos[1]));
   if (command == "click-when-written" && pos.size() == 3)
     return ClickWhenWritten(FromUtf8(pos[0]), HandleArg(pos[1]), std::stoi(pos[2]), args.Timeout());
+  if (command == "click-when-status" && pos.size() == 3)
+    return ClickWhenStatus(args.Option("click-first"), args.Option("exe"), args.Option("title"), std::stoi(pos[0]),
+                           pos[1], std::stoi(pos[2]), args.Timeout());
   if (command == "type" && pos.size() == 2) return Type(HandleArg(pos[0]), pos[1]);
   if (command == "focus" && pos.size() == 1) return Focus(HandleArg(pos[0]));
   if (command == "answer" && pos.size() == 2) {
