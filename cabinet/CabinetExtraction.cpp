@@ -117,8 +117,14 @@ class CExtractionRecord {
   explicit CExtractionRecord(CCabinetSystem& system) : m_system(system) {}
   void AddFolder(const std::string& path) { m_folders.push_back(path); }
   void AddFile(const std::string& path) { m_files.push_back(path); }
+  // Whether `folder` still has to be made: each is tried once per extraction
+  // (one call per folder instead of one per file and folder above it).
+  bool FirstTimeFor(const std::string& folder) { return m_tried.insert(folder).second; }
   void Undo() {
-    for (const std::string& file : m_files) m_system.Remove(file.c_str());
+    for (const std::string& file : m_files) {
+      m_system.PrepareReplace(file.c_str());  // a read-only file cannot be removed
+      m_system.Remove(file.c_str());
+    }
     for (auto it = m_folders.rbegin(); it != m_folders.rend(); ++it) m_system.RemoveFolder(it->c_str());
   }
 
@@ -126,13 +132,14 @@ class CExtractionRecord {
   CCabinetSystem& m_system;
   std::vector<std::string> m_folders;
   std::vector<std::string> m_files;
+  std::set<std::string> m_tried;
 };
 
 CabinetStatus ExtractEntry(CCabinetSystem& system, CCabinetReader& reader, std::size_t index,
                            const std::string& target, CExtractionRecord& record, CabinetFileCallback callback,
                            void* context, ICancelControl* cancel) {
   for (const std::string& folder : FoldersAbove(target, 0)) {
-    if (system.MakeFolder(folder.c_str())) record.AddFolder(folder);
+    if (record.FirstTimeFor(folder) && system.MakeFolder(folder.c_str())) record.AddFolder(folder);
   }
   std::string scratch;
   CCabinetFile out(system, CreateScratchBeside(system, target, scratch));
@@ -140,22 +147,27 @@ CabinetStatus ExtractEntry(CCabinetSystem& system, CCabinetReader& reader, std::
   CabinetStatus status = CabinetStatus::Ok;
   if (callback && callback(context) == -1) status = CabinetStatus::Stopped;
   if (status == CabinetStatus::Ok) status = reader.ExtractFile(index, out.Get(), cancel);
+  CabinetFileInfo info = reader.Files()[index].info;
+  info.attributes &= cab::kAttributeMask;
+  const bool infoApplied = status == CabinetStatus::Ok && system.ApplyFileInfoOpen(out.Get(), info);
   if (!out.Close() && status == CabinetStatus::Ok) status = CabinetStatus::WriteFailed;
-  if (status != CabinetStatus::Ok) {
+  const auto removeScratch = [&] {
+    if (infoApplied) system.PrepareReplace(scratch.c_str());
     system.Remove(scratch.c_str());
+  };
+  if (status != CabinetStatus::Ok) {
+    removeScratch();
     return status;
   }
 
   const bool existed = CCabinetFile(system, system.Open(target.c_str(), CabinetOpenMode::Read)).IsOpen();
   if (existed) system.PrepareReplace(target.c_str());
   if (!system.Rename(scratch.c_str(), target.c_str())) {
-    system.Remove(scratch.c_str());
+    removeScratch();
     return CabinetStatus::CreateFailed;
   }
   if (!existed) record.AddFile(target);
-  CabinetFileInfo info = reader.Files()[index].info;
-  info.attributes &= cab::kAttributeMask;
-  system.ApplyFileInfo(target.c_str(), info);
+  if (!infoApplied) system.ApplyFileInfo(target.c_str(), info);
   return CabinetStatus::Ok;
 }
 

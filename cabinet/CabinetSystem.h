@@ -69,6 +69,10 @@ class CCabinetSystem {
   // Sets creation and last-write time from the local DOS date and time, then
   // the attributes masked with 0x27. Failures are ignored.
   virtual void ApplyFileInfo(const char* path, const CabinetFileInfo& info) = 0;
+  // The same on a file still open for writing, after its last byte: one call
+  // instead of opening the file twice more. False when this system cannot;
+  // the caller then uses ApplyFileInfo once the file is in place.
+  virtual bool ApplyFileInfoOpen(CabinetFileHandle* /*file*/, const CabinetFileInfo& /*info*/) { return false; }
 };
 
 // The system for real files of this platform (Win32 or POSIX).

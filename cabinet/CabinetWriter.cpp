@@ -84,7 +84,10 @@ bool CreateCabinetWith(const CabinetWriterOptions& options, const char* path, Ca
   if (IsDeviceName(fileName)) return false;
 
   CCabinetSystem& system = options.system ? *options.system : PlatformCabinetSystem();
-  unsigned threads = options.threads ? options.threads : std::thread::hardware_concurrency();
+  // One compressor more than processors: the adding thread spends much of its
+  // time waiting for the file system (under Wine, on its server), and the
+  // spare compressor keeps the processors busy meanwhile.
+  unsigned threads = options.threads ? options.threads : std::thread::hardware_concurrency() + 1;
   auto writer = std::make_unique<CabinetWriter>(system, threads, options.level);
   writer->cabinetPath = folder + fileName;
   char temporary[kTemporaryNameSize];

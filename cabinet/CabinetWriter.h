@@ -35,7 +35,7 @@ void AbandonCabinet(CabinetWriter* context);
 
 struct CabinetWriterOptions {
   CCabinetSystem* system = nullptr;  // nullptr: the platform's files
-  unsigned threads = 0;              // compressing threads; 0: one per processor
+  unsigned threads = 0;              // compressing threads; 0: one per processor and one more
   int level = 6;                     // deflate level
 };
 

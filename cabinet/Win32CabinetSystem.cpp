@@ -127,6 +127,21 @@ class CWin32CabinetSystem final : public CCabinetSystem {
     }
     SetFileAttributesA(path, info.attributes & cab::kAttributeMask);
   }
+  bool ApplyFileInfoOpen(CabinetFileHandle* file, const CabinetFileInfo& info) override {
+    const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(Fd(file)));
+    if (h == INVALID_HANDLE_VALUE) return false;
+    FILE_BASIC_INFO basic{};  // zero: unchanged
+    FILETIME local, utc;
+    if (DosDateTimeToFileTime(info.dosDate, info.dosTime, &local) && LocalFileTimeToFileTime(&local, &utc)) {
+      basic.CreationTime.LowPart = utc.dwLowDateTime;
+      basic.CreationTime.HighPart = static_cast<LONG>(utc.dwHighDateTime);
+      basic.LastWriteTime = basic.CreationTime;
+    }
+    // As SetFileAttributes does, no attributes at all means a normal file.
+    const DWORD attributes = info.attributes & cab::kAttributeMask;
+    basic.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic) != FALSE;
+  }
 };
 
 // Initialised at compile time: a function-local static would bring libstdc++'s
