@@ -160,7 +160,7 @@ CabinetStatus ExtractEntry(CCabinetSystem& system, CCabinetReader& reader, std::
     return status;
   }
 
-  const bool existed = CCabinetFile(system, system.Open(target.c_str(), CabinetOpenMode::Read)).IsOpen();
+  const bool existed = system.Exists(target.c_str());
   if (existed) system.PrepareReplace(target.c_str());
   if (!system.Rename(scratch.c_str(), target.c_str())) {
     removeScratch();

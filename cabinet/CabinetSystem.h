@@ -64,6 +64,13 @@ class CCabinetSystem {
   // The bytes the caller may still write below `folder`; false when unknown.
   virtual bool FreeSpace(const char* folder, std::uint64_t& bytes) = 0;
   virtual CabinetPathLimits PathLimits() const { return kWindowsPathLimits; }
+  // Whether something has this name, also when it cannot be opened (a file
+  // another program holds): such a file is not ours to take back.
+  virtual bool Exists(const char* path) {
+    CabinetFileHandle* file = Open(path, CabinetOpenMode::Read);
+    if (file) Close(file);
+    return file != nullptr;
+  }
   // Clears read-only and hidden on an existing file so that it can be replaced.
   virtual void PrepareReplace(const char* path) = 0;
   // Sets creation and last-write time from the local DOS date and time, then

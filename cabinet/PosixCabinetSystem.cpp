@@ -123,6 +123,10 @@ class CPosixCabinetSystem final : public CCabinetSystem {
     bytes = static_cast<std::uint64_t>(volume.f_bavail) * volume.f_frsize;
     return true;
   }
+  bool Exists(const char* path) override {
+    struct stat st;
+    return ::lstat(HostPath(path).c_str(), &st) == 0;
+  }
   void PrepareReplace(const char* path) override {
     const std::string host = HostPath(path);
     struct stat st;

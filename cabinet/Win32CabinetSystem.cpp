@@ -106,6 +106,8 @@ class CWin32CabinetSystem final : public CCabinetSystem {
     bytes = available.QuadPart;
     return true;
   }
+  // The attributes come from the file system without opening anything.
+  bool Exists(const char* path) override { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
   void PrepareReplace(const char* path) override {
     CFileHandle h(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!h.IsValid()) return;
