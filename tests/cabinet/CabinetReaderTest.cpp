@@ -472,3 +472,18 @@ TEST(CabinetReader, RealFilesGetFoldersTimesAndAttributesAndReplaceReadOnlyHidde
   EXPECT_EQ(seconds.count(), static_cast<long long>(std::mktime(&local)));
   fs::permissions(WithSeparator(out) + "ro.txt", fs::perms::owner_write, fs::perm_options::add);
 }
+
+TEST(CabinetReader, AFailureTakesBackTheReadOnlyFilesItPlaced) {
+  TempFolder temp;
+  const std::string out = temp.Path("out");
+  fs::create_directories(out);
+  const std::string cabinet = temp.Path("x.cab");
+  // Every entry of a stored test cabinet is read-only; the first fills the
+  // first block, the second's block fails its checksum.
+  Bytes8 bytes = StoredCabinet({{"ro.txt", std::string(cab::kMaxBlockOutput, 'r')}, {"b.txt", "payload"}});
+  bytes.back() ^= 0x01;
+  WriteAll(cabinet, {bytes.begin(), bytes.end()});
+
+  EXPECT_FALSE(ExtractCabinet(WithSeparator(out).c_str(), cabinet.c_str(), nullptr, nullptr));
+  EXPECT_TRUE(fs::is_empty(out));
+}
