@@ -17,46 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "BenchFiles.h"
 #include "CipherFileEngine.h"
 
 namespace {
-
-double Seconds(const std::chrono::steady_clock::time_point& start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-bool MakeFile(const std::string& path, unsigned long long mib) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  std::vector<unsigned long long> block((1 << 20) / 8);
-  unsigned long long x = 88172645463325252ull;
-  bool ok = true;
-  for (unsigned long long i = 0; i < mib && ok; ++i) {
-    for (auto& word : block) {
-      x ^= x << 13;
-      x ^= x >> 7;
-      x ^= x << 17;
-      word = x;
-    }
-    ok = std::fwrite(block.data(), 1, 1 << 20, f) == (1u << 20);
-  }
-  return std::fclose(f) == 0 && ok;
-}
-
-bool SameFiles(const std::string& a, const std::string& b) {
-  FILE* fa = std::fopen(a.c_str(), "rb");
-  FILE* fb = std::fopen(b.c_str(), "rb");
-  bool same = fa && fb;
-  std::vector<char> ba(1 << 20), bb(1 << 20);
-  while (same) {
-    const size_t na = std::fread(ba.data(), 1, ba.size(), fa), nb = std::fread(bb.data(), 1, bb.size(), fb);
-    same = na == nb && std::memcmp(ba.data(), bb.data(), na) == 0;
-    if (na == 0) break;
-  }
-  if (fa) std::fclose(fa);
-  if (fb) std::fclose(fb);
-  return same;
-}
 
 // The copy stays until the end: deleting a large file right before the next
 // timed step would charge that step with the file system's clean-up (on a
@@ -95,7 +59,8 @@ int main(int argc, char** argv) {
   const std::string sealedFolder = root + "sealed\\", openedFolder = root + "opened\\";
   CreateDirectoryA(root.c_str(), nullptr);
   const std::string source = root + "data.bin";
-  if (!MakeFile(source, mib)) {
+  unsigned long long seed = 88172645463325252ull;
+  if (!WriteRandomFile(source, mib << 20, seed)) {
     std::fprintf(stderr, "cannot write %s\n", source.c_str());
     return 1;
   }

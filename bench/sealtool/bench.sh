@@ -39,18 +39,8 @@ mkdir "$work/keys"
 head -c $((mib * 1048576)) /dev/urandom > "$work/big.bin"
 echo "corpus: $corpus, $files files, $bytes bytes; seal/open: $mib MiB; in $work; best of $runs runs, $(nproc) cores"
 
-# Best wall time of $runs runs of a command, in seconds; `clean` runs before each, untimed.
-best() {
-  local best_time="" t0 t1 t
-  for _ in $(seq "$runs"); do
-    clean
-    t0=$(date +%s.%N); "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }; t1=$(date +%s.%N)
-    t=$(awk -v a="$t1" -v b="$t0" 'BEGIN { printf "%.3f", a - b }')
-    if [ -z "$best_time" ] || awk -v a="$t" -v b="$best_time" 'BEGIN { exit !(a < b) }'; then best_time=$t; fi
-  done
-  echo "$best_time"
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# shellcheck source=../timing.sh
+source "$root/bench/timing.sh"
 
 clean() { rm -rf "$work/out.exe" "$work/out.7z" "$work/x1" "$work/x2" "$work/sealed" "$work/opened" "$work/copy.bin"; }
 t_pack=$(best "$sealtool" pack "$work/out.exe" --password pw --unsealer "$work/Unsealer.EXE" --quiet "$work/corpus")

@@ -39,18 +39,8 @@ winpath() { local p="Z:$1"; echo "${p//\//\\}"; }
 # A Windows program with TEMP in the work folder.
 in_wine() { "$wine_run" cmd /c "set TEMP=$(winpath "$work/temp")&& $*"; }
 
-# Best wall time of $runs runs of a command, in seconds; `clean` runs before each, untimed.
-best() {
-  local best_time="" t0 t1 t
-  for _ in $(seq "$runs"); do
-    clean
-    t0=$(date +%s.%N); "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }; t1=$(date +%s.%N)
-    t=$(awk -v a="$t1" -v b="$t0" 'BEGIN { printf "%.3f", a - b }')
-    if [ -z "$best_time" ] || awk -v a="$t" -v b="$best_time" 'BEGIN { exit !(a < b) }'; then best_time=$t; fi
-  done
-  echo "$best_time"
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# shellcheck source=../timing.sh
+source "$root/bench/timing.sh"
 pack() { in_wine "$(winpath "$sealtool")" pack "$(winpath "$work/out.exe")" --password pw --unsealer \
   "$(winpath "$unsealer")" --quiet "$(winpath "$work/corpus")"; }
 pack_one() { in_wine "$(winpath "$sealtool")" pack "$(winpath "$work/one.exe")" --password pw --unsealer \

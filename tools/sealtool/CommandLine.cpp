@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -150,4 +151,21 @@ ParseOutcome ParseCommandLine(int argc, char** argv, ToolOptions& options, std::
   if (name == "unpack" && options.files.size() != 1) return Complain(text, "unpack: one SFX file only", command);
   if (name == "pack" && options.files.size() < 2) return Complain(text, "pack: no file or folder to pack", command);
   return ParseOutcome::Run;
+}
+
+bool ParseOrExplain(int argc, char** argv, ToolOptions& options, int& exitCode) {
+  std::string text;
+  switch (ParseCommandLine(argc, argv, options, text)) {
+    case ParseOutcome::Help:
+      std::fputs(text.c_str(), stdout);
+      exitCode = kExitOk;
+      return false;
+    case ParseOutcome::Usage:
+      std::fputs(text.c_str(), stderr);
+      exitCode = kExitUsage;
+      return false;
+    case ParseOutcome::Run:
+      break;
+  }
+  return true;
 }

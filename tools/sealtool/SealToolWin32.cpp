@@ -15,11 +15,9 @@
 // so unpack hands its arguments to unsealtool.exe beside this program.
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 
-#include "CommandLine.h"
-#include "FileInfo.h"
+#include "SealToolCommands.h"
 #include "ToolCommon.h"
 #include "UniqueHandle.h"
 
@@ -63,21 +61,4 @@ int RunUnsealTool() {
 
 int RunUnpack(const ToolOptions&) { return RunUnsealTool(); }
 
-int main(int argc, char** argv) {
-  ToolOptions options;
-  std::string text;
-  switch (ParseCommandLine(argc, argv, options, text)) {
-    case ParseOutcome::Help:
-      std::fputs(text.c_str(), stdout);
-      return kExitOk;
-    case ParseOutcome::Usage:
-      std::fputs(text.c_str(), stderr);
-      return kExitUsage;
-    case ParseOutcome::Run:
-      break;
-  }
-  if (options.command == "info") return PrintFileInfo(options.files, "NUL");
-  if (options.command == "unpack") return RunUnpack(options);
-  if (options.command == "pack") return RunPack(options);
-  return RunSealOrOpen(options);
-}
+int main(int argc, char** argv) { return RunSealTool(argc, argv, "NUL"); }

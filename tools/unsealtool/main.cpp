@@ -66,17 +66,8 @@ class CToolJobUser : public CConsoleJobUser {
 
 int main(int argc, char** argv) {
   ToolOptions options;
-  std::string text;
-  switch (ParseCommandLine(argc, argv, options, text)) {
-    case ParseOutcome::Help:
-      std::fputs(text.c_str(), stdout);
-      return kExitOk;
-    case ParseOutcome::Usage:
-      std::fputs(text.c_str(), stderr);
-      return kExitUsage;
-    case ParseOutcome::Run:
-      break;
-  }
+  int exitCode = kExitOk;
+  if (!ParseOrExplain(argc, argv, options, exitCode)) return exitCode;
   if (options.command != "unpack") {
     PrintError("unsealtool only unpacks; run sealtool " + options.command);
     return kExitUsage;
