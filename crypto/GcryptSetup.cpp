@@ -24,6 +24,12 @@ void LogErrorsOnly(void*, int level, const char* format, va_list arguments) {
 void EnsureGcrypt() {
   static const bool ready = [] {
     if (gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) return true;  // the host set it up
+    // The deterministic generator (NIST SP 800-90A), seeded once from the
+    // system: the classic pool polls the system at every request, and RSA's
+    // blinding asks for random bytes at every private-key operation. On
+    // Windows that poll queries windows, clipboard and memory (milliseconds
+    // under Wine, once per sealed file). Only honoured before the version check.
+    gcry_control(GCRYCTL_SET_PREFERRED_RNG_TYPE, GCRY_RNG_TYPE_FIPS);
     if (!gcry_check_version(GCRYPT_VERSION)) return false;
     gcry_set_log_handler(LogErrorsOnly, nullptr);
     // No locked secure heap: it needs privileges a desktop process lacks and

@@ -6,10 +6,27 @@
 
 #include "PasswordKey.h"
 
+namespace {
+
+// The verify-only context is acquired once and kept for the life of the
+// process: acquiring it loads the provider's libraries and releasing the last
+// context unloads them again, milliseconds per digest (under Wine most of
+// the time a small file takes to seal). It holds no key, and hash objects of
+// one context may be used from several threads.
+INIT_ONCE g_providerOnce = INIT_ONCE_STATIC_INIT;
+HCRYPTPROV g_provider = 0;
+
+BOOL CALLBACK AcquireProvider(PINIT_ONCE, PVOID, PVOID*) {
+  return CryptAcquireContextA(&g_provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT);
+}
+
+}  // namespace
+
 int Md5Hex(char* output, std::size_t capacity, const void* data, std::size_t length) {
   if (output == nullptr || capacity < 32 || (data == nullptr && length != 0)) return -1;
-  HCRYPTPROV provider = 0;
-  if (!CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) return -1;
+  // A failed acquisition is tried again by the next call.
+  if (!InitOnceExecuteOnce(&g_providerOnce, AcquireProvider, nullptr, nullptr)) return -1;
+  const HCRYPTPROV provider = g_provider;
   HCRYPTHASH hash = 0;
   BYTE value[256] = {};
   DWORD valueLength = sizeof value;
@@ -24,7 +41,6 @@ int Md5Hex(char* output, std::size_t capacity, const void* data, std::size_t len
   }
   ok = ok && CryptGetHashParam(hash, HP_HASHVAL, value, &valueLength, 0) && valueLength == 16;
   if (hash) CryptDestroyHash(hash);
-  CryptReleaseContext(provider, 0);
   if (!ok) return -1;
 
   std::memset(output, 0, capacity);
