@@ -120,7 +120,7 @@ HOSTILE = {
     "bad block after a good file": (
         lambda s: s.wrap(stored_cabinet([(b"first.bin", b"A" * 32768, 0), (b"second.bin", b"B" * 100, 0)],
                                         bad_checksum_block=1)),
-        [], 1, r"second\.bin: its data in the cabinet fails its checksum", {}),  # first.bin taken back
+        [], 1, r"second\.bin: its data in the cabinet: data block checksum mismatch", {}),  # first.bin taken back
     "symbolic link on the way": (outside_link_setup, ["--overwrite"], 1, r"a symbolic link lies on its way", {}),
     "existing output folder": (lambda s: (s.dir.joinpath("out").mkdir(), good_sfx(s))[1], [], 4,
                                r"out/: exists; nothing unpacked", {}),

@@ -36,26 +36,6 @@ std::string DefaultOutputFolder(const std::string& program) {
   return folder + (dot == std::string::npos ? name + ".unpacked" : name.substr(0, dot));
 }
 
-const char* Reason(CabinetStatus status) {
-  switch (status) {
-    case CabinetStatus::OpenFailed: return "cannot be opened";
-    case CabinetStatus::NotCabinet: return "is no cabinet";
-    case CabinetStatus::Corrupt: return "is damaged";
-    case CabinetStatus::BadChecksum: return "fails its checksum";
-    case CabinetStatus::NeedsNextCabinet: return "continues in another cabinet";
-    case CabinetStatus::UnknownCompression: return "uses an unknown compression";
-    case CabinetStatus::UnsafeName: return "has an unsafe name";
-    case CabinetStatus::NameCollision: return "names one file twice";
-    case CabinetStatus::BadRange: return "claims bytes its folder does not hold";
-    case CabinetStatus::NoSpace: return "does not fit on the disk";
-    case CabinetStatus::CreateFailed: return "cannot be created";
-    case CabinetStatus::WriteFailed: return "cannot be written (check the free disk space)";
-    case CabinetStatus::Stopped: return "was stopped";
-    case CabinetStatus::Ok: break;
-  }
-  return "failed";
-}
-
 // A name that is no text, shown with its other bytes as \xNN.
 std::string Escaped(const std::string& name) {
   std::string shown;
@@ -133,7 +113,7 @@ bool ExtractOne(CCabinetReader& reader, const PlannedFile& planned) {
     unlink(path.c_str());  // no partial file
     PrintError(path + ": " +
                (status == CabinetStatus::Ok ? std::string("cannot be written (check the free disk space)")
-                                            : std::string("its data in the cabinet ") + Reason(status)));
+                                            : std::string("its data in the cabinet: ") + CabinetStatusText(status)));
     return false;
   }
   system.ApplyFileInfo(path.c_str(), reader.Files()[planned.index].info);
@@ -185,7 +165,7 @@ int Unpack(const ToolOptions& options, const std::string& program, const std::st
 
   CCabinetReader reader(PlatformCabinetSystem());
   if (const CabinetStatus status = reader.Open(cabinet.c_str()); status != CabinetStatus::Ok) {
-    PrintError(program + ": the packed cabinet " + Reason(status));
+    PrintError(program + ": the packed cabinet is refused: " + CabinetStatusText(status));
     return kExitFailed;
   }
   const std::string outputFolder = WithSlash(options.to.empty() ? DefaultOutputFolder(program) : options.to);
