@@ -9,7 +9,6 @@ folder can be checked for leftovers."""
 import hashlib
 import os
 import subprocess
-import time
 import unittest
 from pathlib import Path
 
@@ -72,12 +71,6 @@ class SelfDecryptTest(process.ProcessTest):
     def status_text(self):
         dialog = self.progress_dialog()
         return self.session.control(dialog, PROCESS_STATUS)["text"] if dialog else None
-
-    def wait_status(self, text):
-        deadline = time.monotonic() + JOB_TIMEOUT / 1000
-        while (shown := self.status_text()) != text:
-            self.assertLess(time.monotonic(), deadline, f"the status never read {text!r} (last {shown!r})")
-            time.sleep(0.1)
 
     def snapshot(self, name):
         """The screen at once, without the settling pause: a short step is gone by then."""
@@ -321,9 +314,12 @@ class FailureTest(SelfDecryptTest):
 
     def test_cancel_answered_no_goes_on_and_sealing_cannot_be_cancelled(self):
         self.session.answer(self.start_big_and_cancel("kept")["hwnd"], "no")
-        self.wait_status(STEP_SEALING)
+        # Sealing may last a fraction of a second: one driver run waits for it
+        # and reads the buttons in the same moment.
+        controls = driver("wait-status", "--exe", self.exe, "--title", CAPTION, PROCESS_STATUS, STEP_SEALING,
+                          "--timeout", JOB_TIMEOUT)
         self.snapshot("sealdesk-sfx-sealing")
-        self.assertFalse(self.cancel_enabled())
+        self.assertFalse(next(c for c in controls if c["id"] == IDCANCEL)["enabled"])
         self.expect_box(SELF_DECRYPT_MADE)
         self.wait_job_end()
         self.assertTrue((self.drive / "kept.EXE").exists())

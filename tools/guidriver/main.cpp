@@ -16,6 +16,9 @@
 //   guidriver click-when-status [--click-first HWND:ID] --exe NAME --title TITLE TEXT_ID TEXT ID [--timeout MS]
 //                                       (the same click in NAME's window TITLE, the moment its
 //                                        control TEXT_ID reads TEXT; after the first click, if given)
+//   guidriver wait-status --exe NAME --title TITLE TEXT_ID TEXT [--timeout MS]
+//                                       (waits until that window's control TEXT_ID reads TEXT;
+//                                        prints the window's controls as they are at that moment)
 //   guidriver type HWND TEXT            (posts the characters to the control with the keyboard focus in HWND's thread)
 //   guidriver focus HWND                (id of that control and its edit selection)
 //   guidriver syscommand HWND CMD
@@ -104,6 +107,24 @@ JsonObject WindowJson(const WindowInfo& w) {
   return o;
 }
 
+// One line per control: id, class, text, visibility, state and place.
+void PrintControls(HWND parent) {
+  for (const ControlInfo& c : Controls(parent)) {
+    JsonObject o;
+    o.Add("hwnd", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(c.hwnd)));
+    o.Add("id", static_cast<long long>(c.id));
+    o.Add("class", c.className);
+    o.Add("text", c.text);
+    o.Add("visible", c.visible);
+    o.Add("enabled", c.enabled);
+    o.Add("left", static_cast<long long>(c.rect.left));
+    o.Add("top", static_cast<long long>(c.rect.top));
+    o.Add("right", static_cast<long long>(c.rect.right));
+    o.Add("bottom", static_cast<long long>(c.rect.bottom));
+    Print(o);
+  }
+}
+
 int Fail(const std::string& why) {
   JsonObject o;
   o.Add("error", why);
@@ -131,8 +152,26 @@ int ClickWhenWritten(const std::wstring& file, HWND dialog, int id, DWORD timeou
   }
 }
 
-// Clicks the moment a job shows a step: started before the job, it catches a
-// step that a fast job leaves within a second.
+// The first window of NAME titled TITLE (no message box) whose control
+// TEXT_ID reads TEXT, polled every 2 ms; nullptr when the time is up. Started
+// before a job's step, it catches a step that lasts a few milliseconds.
+HWND WaitForStatus(const std::string& exe, const std::string& title, int textId, const std::string& text,
+                   DWORD timeout) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    for (const WindowInfo& w : TopLevelWindows(exe)) {
+      if (w.title != title || IsMessageBox(w.hwnd)) continue;
+      const HWND control = GetDlgItem(w.hwnd, textId);
+      if (control && WindowText(control) == text) return w.hwnd;
+    }
+    if (GetTickCount() - start > timeout) return nullptr;
+    Sleep(2);
+  }
+}
+
+// Clicks the moment a job shows a step, after a first click that starts the
+// job when given: one driver run, since by a second run's start a fast job
+// may be past the step.
 int ClickWhenStatus(const std::string& first, const std::string& exe, const std::string& title, int textId,
                     const std::string& text, int id, DWORD timeout) {
   if (!first.empty()) {
@@ -141,16 +180,8 @@ int ClickWhenStatus(const std::string& first, const std::string& exe, const std:
     if (const int failed = PostCommand(HandleArg(first.substr(0, colon)), std::stoi(first.substr(colon + 1))))
       return failed;
   }
-  const DWORD start = GetTickCount();
-  for (;;) {
-    for (const WindowInfo& w : TopLevelWindows(exe)) {
-      if (w.title != title || IsMessageBox(w.hwnd)) continue;
-      const HWND control = GetDlgItem(w.hwnd, textId);
-      if (control && WindowText(control) == text) return PostCommand(w.hwnd, id);
-    }
-    if (GetTickCount() - start > timeout) return Fail("the text never showed");
-    Sleep(2);
-  }
+  const HWND window = WaitForStatus(exe, title, textId, text, timeout);
+  return window ? PostCommand(window, id) : Fail("the text never showed");
 }
 
 int Send(HWND hwnd, const std::string& msg, const std::string& wParam, const std::string& lParam) {
@@ -312,20 +343,14 @@ int Run(const std::string& command, const Arguments& args) {
   if (command == "controls" && pos.size() == 1) {
     const HWND parent = HandleArg(pos[0]);
     if (!IsWindow(parent)) return Fail("no such window");
-    for (const ControlInfo& c : Controls(parent)) {
-      JsonObject o;
-      o.Add("hwnd", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(c.hwnd)));
-      o.Add("id", static_cast<long long>(c.id));
-      o.Add("class", c.className);
-      o.Add("text", c.text);
-      o.Add("visible", c.visible);
-      o.Add("enabled", c.enabled);
-      o.Add("left", static_cast<long long>(c.rect.left));
-      o.Add("top", static_cast<long long>(c.rect.top));
-      o.Add("right", static_cast<long long>(c.rect.right));
-      o.Add("bottom", static_cast<long long>(c.rect.bottom));
-      Print(o);
-    }
+    PrintControls(parent);
+    return 0;
+  }
+  if (command == "wait-status" && pos.size() == 2) {
+    const HWND window = WaitForStatus(args.Option("exe"), args.Option("title"), std::stoi(pos[0]), pos[1],
+                                      args.Timeout());
+    if (!window) return Fail("the text never showed");
+    PrintControls(window);
     return 0;
   }
   if (command == "set-text" && pos.size() == 3) {
