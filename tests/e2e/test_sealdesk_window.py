@@ -69,7 +69,8 @@ class StubbedSession(Session):
         deadline = time.monotonic() + READY_TIMEOUT
         while "residentstub: ready" not in output.read_text(errors="replace"):
             if process.poll() is not None or time.monotonic() > deadline:
-                raise AssertionError(f"residentstub {args} never became ready")
+                said = output.read_text(errors="replace").strip()
+                raise AssertionError(f"residentstub {args} never became ready (status {process.poll()}): {said!r}")
             time.sleep(0.2)
         self.stub = process
 
