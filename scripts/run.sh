@@ -12,6 +12,10 @@ cd "$root"
 
 bash scripts/setup.sh
 source scripts/build.sh
+# The session (and with it the prefix) first: the Windows build runs tools under Wine.
+source scripts/wine-session.sh
+trap wine_session_end EXIT
+wine_session_begin
 build_config win64
 cmake --build build/win64 --target dist >/dev/null
 
@@ -34,9 +38,6 @@ PlainSideLetters = CZ
 SealedSideLetters = Z
 POLICY
 
-source scripts/wine-session.sh
-trap wine_session_end EXIT
-wine_session_begin
 scripts/wine-run "$desk/keytool.exe" create "$(winpath "$desk")" >/dev/null
 
 stub=("$root/scripts/wine-run" "$win/tools/residentstub/residentstub.exe" --policy "$(winpath "$run/policy.txt")")

@@ -3,21 +3,23 @@
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/wine-env.sh"
 
-# True when a wineserver serves $WINEPREFIX: it works in a folder named after
+# The wineserver serving $WINEPREFIX, if any: it works in a folder named after
 # the prefix's device and inode.
-_prefix_server_running() {
+_prefix_server_pid() {
   local id pid
   id=$(printf 'server-%x-%x' "0x$(stat -c %D "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
   for pid in $(pgrep -f /usr/lib/wine/wineserver); do
-    [[ "$(readlink "/proc/$pid/cwd")" == */"$id" ]] && return 0
+    if [[ "$(readlink "/proc/$pid/cwd")" == */"$id" ]]; then echo "$pid"; return 0; fi
   done
   return 1
 }
+_prefix_server_running() { _prefix_server_pid >/dev/null; }
 
 _x_server_answers() { xwd -root -silent -display "$DISPLAY" >/dev/null 2>&1; }
 
 _started_xvfb=""
 _own_wineserver=""
+_session_server_pid=""
 wine_session_begin() {
   # Probe the server itself: a killed Xvfb can leave its socket file behind.
   if [ -n "${TESS_OWN_XVFB:-}" ] && ! _x_server_answers; then
@@ -45,10 +47,23 @@ wine_session_begin() {
   fi
   # A wineserver already serving this prefix belongs to someone else's session.
   if ! _prefix_server_running; then _own_wineserver=1; fi
-  "$WINESERVER" -p || true  # fails harmlessly when the server already runs
+  # A crashing wineserver leaves a core in its working folder (see wine_server_cores).
+  (ulimit -c unlimited 2>/dev/null; "$WINESERVER" -p) || true  # fails harmlessly when the server already runs
+  _session_server_pid=$(_prefix_server_pid) || true
   # Start the prefix's background services now, detached from our output, so
   # that they do not hold a test's output pipe open after the test has ended.
   /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1
+}
+
+# True while the wineserver of this session still serves the prefix; false
+# once it has died (and perhaps been replaced by one a later program started).
+wine_session_server_alive() {
+  [ -n "$_session_server_pid" ] && [ "$(_prefix_server_pid)" = "$_session_server_pid" ]
+}
+
+# Core files crashed wineservers left, one per line.
+wine_server_cores() {
+  ls -d /tmp/.wine-"$(id -u)"/server-*/core* 2>/dev/null || true
 }
 
 wine_session_end() {
