@@ -20,6 +20,7 @@ _x_server_answers() { xwd -root -silent -display "$DISPLAY" >/dev/null 2>&1; }
 _started_xvfb=""
 _own_wineserver=""
 _session_server_pid=""
+_session_server_dir=""
 wine_session_begin() {
   # Probe the server itself: a killed Xvfb can leave its socket file behind.
   if [ -n "${TESS_OWN_XVFB:-}" ] && ! _x_server_answers; then
@@ -49,7 +50,9 @@ wine_session_begin() {
   if ! _prefix_server_running; then _own_wineserver=1; fi
   # A crashing wineserver leaves a core in its working folder (see wine_server_cores).
   (ulimit -c unlimited 2>/dev/null; "$WINESERVER" -p) || true  # fails harmlessly when the server already runs
-  _session_server_pid=$(_prefix_server_pid) || true
+  # The daemon may take a moment to settle in its folder (longer after a crash).
+  for _ in $(seq 50); do _session_server_pid=$(_prefix_server_pid) && break; sleep 0.1; done
+  if [ -n "$_session_server_pid" ]; then _session_server_dir=$(readlink "/proc/$_session_server_pid/cwd"); fi
   # Start the prefix's background services now, detached from our output, so
   # that they do not hold a test's output pipe open after the test has ended.
   /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1
@@ -61,12 +64,28 @@ wine_session_server_alive() {
   [ -n "$_session_server_pid" ] && [ "$(_prefix_server_pid)" = "$_session_server_pid" ]
 }
 
-# Core files crashed wineservers left, one per line.
+# Core files a crashed wineserver of this session left, one per line.
 wine_server_cores() {
-  ls -d /tmp/.wine-"$(id -u)"/server-*/core* 2>/dev/null || true
+  [ -n "$_session_server_dir" ] && ls -d "$_session_server_dir"/core* 2>/dev/null || true
+}
+
+# Wine programs of this prefix that are still there. A wineserver that crashed
+# leaves its programs behind, hung, where `wineserver -k` cannot reach them.
+_prefix_programs() {
+  local pid
+  for pid in $(pgrep -f 'wine|\.exe'); do
+    [[ "$(readlink "/proc/$pid/exe" 2>/dev/null)" == /usr/lib/wine/* ]] || continue
+    tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
+  done
+  return 0
 }
 
 wine_session_end() {
-  if [ -n "$_own_wineserver" ]; then "$WINESERVER" -k >/dev/null 2>&1 || true; fi
+  if [ -n "$_own_wineserver" ]; then
+    "$WINESERVER" -k >/dev/null 2>&1 || true
+    local leftovers
+    leftovers=$(_prefix_programs)
+    if [ -n "$leftovers" ]; then kill -KILL $leftovers 2>/dev/null || true; fi
+  fi
   if [ -n "$_started_xvfb" ]; then kill "$_started_xvfb" 2>/dev/null || true; fi
 }
