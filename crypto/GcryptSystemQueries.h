@@ -18,7 +18,7 @@
 namespace Z4UD {
 
 // What GetProcAddress returns to code inside a module that links libgcrypt.
-FARPROC GcryptProcAddress(HMODULE module, const char* name);
+FARPROC WINAPI GcryptProcAddress(HMODULE module, const char* name);
 
 }  // namespace Z4UD
 #endif

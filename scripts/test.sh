@@ -25,9 +25,10 @@ build_config win64
 if ! (cd build/win64 && ctest --output-on-failure); then
   # Failures with the wineserver alive are our programs' own.
   wine_session_server_alive && exit 1
-  # Wine 8's wineserver has been seen to die of a segmentation fault mid-suite
-  # (it prints "wineserver crashed"), taking every running program with it.
-  # The failed tests run once more on a fresh server; a real fault fails again.
+  # Wine 8's wineserver can die of a segmentation fault mid-suite, taking
+  # every running program with it (the known trigger, libgcrypt's query of the
+  # handle list, is filtered out: see crypto/GcryptSystemQueries.h). The failed
+  # tests run once more on a fresh server; a real fault fails again.
   echo "test: the wineserver died during the Windows tests; cores: $(wine_server_cores | tr '\n' ' ')" >&2
   echo "test: running the failed Windows tests once more on a fresh wineserver" >&2
   wine_session_end
